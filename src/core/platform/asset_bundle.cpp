@@ -1,0 +1,38 @@
+#include "core/platform/asset_bundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace verso {
+
+QString AssetBundle::dataDir()
+{
+    const QString overridden = qEnvironmentVariable("VERSO_DATA_DIR");
+    if (!overridden.isEmpty())
+        return QDir::cleanPath(overridden);
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
+}
+
+QString AssetBundle::filePath(const QString &assetPath)
+{
+    if (assetPath.isEmpty() || QDir::isAbsolutePath(assetPath))
+        return {};
+    const QString cleaned = QDir::cleanPath(assetPath);
+    if (cleaned.startsWith(QLatin1String("..")) || cleaned.contains(QLatin1String("/../")))
+        return {};
+    return dataDir() + QLatin1Char('/') + cleaned;
+}
+
+std::optional<QByteArray> AssetBundle::read(const QString &assetPath)
+{
+    const QString path = filePath(assetPath);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace verso
