@@ -1,5 +1,7 @@
 #include "core/theme/app_themes.h"
 
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace verso;

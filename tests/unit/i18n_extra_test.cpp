@@ -1,6 +1,8 @@
 #include "core/services/i18n_extra.h"
 
 #include <QSet>
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using verso::I18nExtra;

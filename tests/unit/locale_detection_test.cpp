@@ -2,6 +2,8 @@
 
 #include "core/platform/platform_appearance.h"
 
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace verso;

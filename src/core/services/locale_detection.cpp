@@ -90,7 +90,8 @@ QString languageTagFor(const QString &platformLocale)
 
     QString language = subtags.first().toLower();
     // "i-" and "x-" singletons and the POSIX "C" locale name no language.
-    if (!isAsciiLetters(language) || language.size() < 2 || language.size() > 8)
+    if (!isAsciiLetters(language) || language.size() < 2 || language.size() > 8
+        || language == u"posix")
         return {};
     language = deprecatedLanguages().value(language, language);
 
