@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *, VersoHost *)
+extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *, VersoHost *host)
 {
+    verso::adoptHost(host);
     auto *label = new QLabel(QStringLiteral("Verso"));
     label->setAlignment(Qt::AlignCenter);
     return label;

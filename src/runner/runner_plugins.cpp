@@ -1,0 +1,48 @@
+#include "runner/runner_plugins.h"
+
+#include "core/platform/plugin_registrar.h"
+#include "runner/runner_platform.h"
+
+#include <QDesktopServices>
+#include <QLoggingCategory>
+
+namespace verso {
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlugins, "verso.runner")
+} // namespace
+
+bool isLaunchableUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+bool launchUrl(const QUrl &url)
+{
+    if (!isLaunchableUrl(url)) {
+        qCInfo(lcPlugins) << "Not opening a URL that is not a web or mail address:" << url;
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void registerRunnerPlugins(PluginRegistrar &registrar)
+{
+    registrar.registerAudioPlayer(nullptr);
+    registrar.registerUrlLauncher(&launchUrl);
+    // Only the files can be shown; the share text has no place in a file manager.
+    registrar.registerShareFacility([](const QStringList &files, const QString &) {
+        for (const QString &file : files) {
+            if (!runner_platform::revealInFileManager(file))
+                qCInfo(lcPlugins) << "Could not show the shared file" << file;
+        }
+    });
+}
+
+} // namespace verso
