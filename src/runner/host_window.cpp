@@ -1,19 +1,15 @@
 #include "runner/host_window.h"
 
 #include "core/platform/method_channel.h"
+#include "runner/runner_logging.h"
 #include "runner/runner_plugins.h"
 #include "runner/widget_window_surface.h"
 #include "runner/window_channel_handlers.h"
 
-#include <QLoggingCategory>
 #include <QTimer>
 #include <cstdio>
 
 namespace verso {
-
-namespace {
-Q_LOGGING_CATEGORY(lcHost, "verso.runner")
-} // namespace
 
 HostWindow::HostWindow(RunnerProject project, ViewFactory viewFactory)
     : _project(std::move(project))
@@ -40,7 +36,7 @@ QWidget *HostWindow::loadViewFromLibrary(const VersoProject &project, VersoHost 
     const auto create = reinterpret_cast<VersoCreateViewFunction>(
         _library.resolve(VERSO_APP_ENTRY_SYMBOL));
     if (!create) {
-        qCWarning(lcHost) << "Cannot use the application module:" << _library.errorString();
+        qCWarning(lcRunner) << "Cannot use the application module:" << _library.errorString();
         return nullptr;
     }
     return create(&project, &host);
@@ -67,7 +63,10 @@ bool HostWindow::onCreate()
     _titleChannel->setMethodCallHandler([this](const MethodCall &call) {
         QString title = windowTitle();
         const MethodReply reply = handleTitleCall(call, &title);
-        setWindowTitle(title);
+        if (title != windowTitle()) {
+            setWindowTitle(title);
+            qCInfo(lcRunner).noquote() << "Window title:" << title;
+        }
         return reply;
     });
 
@@ -86,6 +85,7 @@ bool HostWindow::onCreate()
         _revealed = true;
         reveal();
         _view->update();
+        qCInfo(lcRunner) << "Window shown";
         Q_EMIT revealed();
     });
     return true;

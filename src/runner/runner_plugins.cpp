@@ -1,16 +1,12 @@
 #include "runner/runner_plugins.h"
 
 #include "core/platform/plugin_registrar.h"
+#include "runner/runner_logging.h"
 #include "runner/runner_platform.h"
 
 #include <QDesktopServices>
-#include <QLoggingCategory>
 
 namespace verso {
-
-namespace {
-Q_LOGGING_CATEGORY(lcPlugins, "verso.runner")
-} // namespace
 
 bool isLaunchableUrl(const QUrl &url)
 {
@@ -26,7 +22,7 @@ bool isLaunchableUrl(const QUrl &url)
 bool launchUrl(const QUrl &url)
 {
     if (!isLaunchableUrl(url)) {
-        qCInfo(lcPlugins) << "Not opening a URL that is not a web or mail address:" << url;
+        qCInfo(lcRunner) << "Not opening a URL that is not a web or mail address:" << url;
         return false;
     }
     return QDesktopServices::openUrl(url);
@@ -40,7 +36,7 @@ void registerRunnerPlugins(PluginRegistrar &registrar)
     registrar.registerShareFacility([](const QStringList &files, const QString &) {
         for (const QString &file : files) {
             if (!runner_platform::revealInFileManager(file))
-                qCInfo(lcPlugins) << "Could not show the shared file" << file;
+                qCInfo(lcRunner) << "Could not show the shared file" << file;
         }
     });
 }

@@ -26,8 +26,12 @@ QRect initialWindowGeometry(const QRect &workArea)
 {
     const int availableWidth = workArea.width();
     const int availableHeight = workArea.height();
-    const int width = std::min(truncatedProduct(availableWidth, 0.92), kMaxInitialWidth);
-    const int height = std::min(truncatedProduct(availableHeight, 0.92), kMaxInitialHeight);
+    // 92 % in integers: the product's integer part without binary rounding of 0.92.
+    const auto ninetyTwoPercent = [](int value) {
+        return static_cast<int>(std::max<qint64>(0, qint64(value) * 92 / 100));
+    };
+    const int width = std::min(ninetyTwoPercent(availableWidth), kMaxInitialWidth);
+    const int height = std::min(ninetyTwoPercent(availableHeight), kMaxInitialHeight);
     // C++ integer division truncates toward zero, as the centring needs.
     const int x = workArea.left() + (availableWidth - width) / 2;
     const int y = workArea.top() + (availableHeight - height) / 2;
