@@ -175,6 +175,11 @@ struct TimingCase {
     bool perCharacter;  // every spoken character gets its own entry
 };
 
+void PrintTo(const TimingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class TimingsTest : public ServiceTest, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(TimingsTest, WordsAreSpelledAsInTheTextAndAdvanceInOrder)
@@ -246,6 +251,11 @@ struct BadRequest {
     const char *rawQuery;
     int status;
 };
+
+void PrintTo(const BadRequest &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class BadRequestTest : public ServiceTest, public ::testing::WithParamInterface<BadRequest> {};
 
