@@ -3,6 +3,9 @@
 #include "core/platform/platform_appearance.h"
 
 #include "support/qt_printers.h"
+#include "support/test_paths.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -103,14 +106,14 @@ TEST(LocaleDetection, MatchTag)
 TEST(LocaleDetection, MatchTagUsesListOrderAndSpelling)
 {
     // Chinese codes come back even when the list lacks them.
-    EXPECT_EQ(matchTag(QStringLiteral("zh-TW"), {QStringLiteral("en")}), opt("zh-TW"));
+    EXPECT_EQ(matchTag(QStringLiteral("zh-TW"), list({"en"})), opt("zh-TW"));
     // The first entry matching either the whole tag or the primary subtag wins.
     EXPECT_EQ(matchTag(QStringLiteral("pt-BR"), list({"pt", "pt-BR"})), opt("pt"));
     EXPECT_EQ(matchTag(QStringLiteral("pt-BR"), list({"pt-BR", "pt"})), opt("pt-BR"));
     EXPECT_EQ(matchTag(QStringLiteral("pt-PT"), list({"pt-BR"})), std::nullopt);
     // The code is returned as the list writes it.
     EXPECT_EQ(matchTag(QStringLiteral("en-GB"), list({"EN"})), opt("EN"));
-    EXPECT_EQ(matchTag(QStringLiteral("en"), {}), std::nullopt);
+    EXPECT_EQ(matchTag(QStringLiteral("en"), QStringList()), std::nullopt);
 }
 
 TEST(LocaleDetection, DetectLocaleCode)
@@ -183,8 +186,8 @@ TEST(LocaleDetection, ActiveEntryForADetectedCode)
         EXPECT_EQ(activeLocaleIndex(codes, slugs, QString::fromUtf8(c.detected)), c.active);
         EXPECT_EQ(followSystemLocaleIndex(codes, QString::fromUtf8(c.detected)), c.followSystem);
     }
-    EXPECT_EQ(activeLocaleIndex({}, {}, QStringLiteral("en")), -1);
-    EXPECT_EQ(followSystemLocaleIndex({}, QStringLiteral("en")), -1);
+    EXPECT_EQ(activeLocaleIndex(QStringList(), QStringList(), QStringLiteral("en")), -1);
+    EXPECT_EQ(followSystemLocaleIndex(QStringList(), QStringLiteral("en")), -1);
     // No "en" in the list and nothing matches: detection says "en", the first entry is used.
     const QStringList noEnglish = list({"de", "fr"});
     const QString detected = detectLocaleCode(noEnglish, std::nullopt, std::nullopt, list({"ja"}), "ja");
@@ -217,4 +220,26 @@ TEST(LocaleDetection, SwitchPlan)
         EXPECT_EQ(plan.ttsDialect, opt(c.dialect));
         EXPECT_EQ(plan.savedLocale, QString::fromUtf8(c.saved));
     }
+}
+
+TEST(LocaleDetection, OverTheLocaleList)
+{
+    QFile file(verso::test::fixturePath(QStringLiteral("locales_detection.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto locales = LocaleItem::listFromJson(file.readAll());
+    ASSERT_TRUE(locales.has_value());
+
+    EXPECT_EQ(matchTag(QStringLiteral("fil-PH"), *locales), opt("tl"));
+    EXPECT_EQ(matchTag(QStringLiteral("ko"), *locales), std::nullopt);
+    FixedPlatformAppearance platform(list({"ko-KR", "iw-IL"}), QStringLiteral("en_US"));
+    EXPECT_EQ(detectLocaleCode(*locales, std::nullopt, std::nullopt, platform), QStringLiteral("he"));
+    // A routed slug selects its entry at start-up; following the system looks at codes.
+    EXPECT_EQ(activeLocaleIndex(*locales, QStringLiteral("JP")), 4);
+    EXPECT_EQ(followSystemLocaleIndex(*locales, QStringLiteral("jp")), 0);
+    EXPECT_EQ(activeLocaleIndex(*locales, QStringLiteral("ko")), 0);
+
+    const LocaleSwitchPlan plan = planLocaleSwitch(locales->at(1), false);
+    EXPECT_EQ(plan.code, QStringLiteral("zh-TW"));
+    EXPECT_TRUE(plan.showCangjie);
+    EXPECT_EQ(plan.ttsDialect, opt("zh-TW"));
 }

@@ -212,4 +212,44 @@ LocaleSwitchPlan planLocaleSwitch(const QString &code, bool defaultCangjie, bool
     return plan;
 }
 
+QStringList localeCodes(const LocaleList &locales)
+{
+    QStringList codes;
+    codes.reserve(locales.size());
+    for (const LocaleItem &item : locales)
+        codes.append(item.code);
+    return codes;
+}
+
+std::optional<QString> matchTag(const QString &tag, const LocaleList &locales)
+{
+    return matchTag(tag, localeCodes(locales));
+}
+
+QString detectLocaleCode(const LocaleList &locales, const std::optional<QString> &routeLocale,
+                         const std::optional<QString> &savedLocale,
+                         const PlatformAppearance &platform)
+{
+    return detectLocaleCode(localeCodes(locales), routeLocale, savedLocale, platform);
+}
+
+qsizetype activeLocaleIndex(const LocaleList &locales, const QString &detectedCode)
+{
+    QStringList slugs;
+    slugs.reserve(locales.size());
+    for (const LocaleItem &item : locales)
+        slugs.append(item.slug);
+    return activeLocaleIndex(localeCodes(locales), slugs, detectedCode);
+}
+
+qsizetype followSystemLocaleIndex(const LocaleList &locales, const QString &detectedCode)
+{
+    return followSystemLocaleIndex(localeCodes(locales), detectedCode);
+}
+
+LocaleSwitchPlan planLocaleSwitch(const LocaleItem &item, bool followSystem)
+{
+    return planLocaleSwitch(item.code, item.defaultCangjie, followSystem);
+}
+
 } // namespace verso

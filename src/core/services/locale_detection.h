@@ -4,8 +4,10 @@
 // platform languages, current platform locale, "en"), and the pure part of switching
 // locale (what the main screen's state becomes and what is saved).
 //
-// Locale lists are given as their codes in file order. All functions are pure, except
+// Locale lists are given as LocaleItem lists or as their codes in file order. All functions are pure, except
 // the overload of detectLocaleCode that asks a PlatformAppearance.
+#include "core/models/locale_item.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -65,5 +67,15 @@ struct LocaleSwitchPlan {
 };
 
 LocaleSwitchPlan planLocaleSwitch(const QString &code, bool defaultCangjie, bool followSystem);
+
+// The same rules over the locale list itself.
+QStringList localeCodes(const LocaleList &locales);
+std::optional<QString> matchTag(const QString &tag, const LocaleList &locales);
+QString detectLocaleCode(const LocaleList &locales, const std::optional<QString> &routeLocale,
+                         const std::optional<QString> &savedLocale,
+                         const PlatformAppearance &platform);
+qsizetype activeLocaleIndex(const LocaleList &locales, const QString &detectedCode);
+qsizetype followSystemLocaleIndex(const LocaleList &locales, const QString &detectedCode);
+LocaleSwitchPlan planLocaleSwitch(const LocaleItem &item, bool followSystem);
 
 } // namespace verso
