@@ -60,7 +60,9 @@ void ScriptedHttpServer::onConnection()
 
             Reply reply{404, "not found", "text/plain"};
             if (const auto it = _handlers.constFind(path); it != _handlers.constEnd())
-                reply = (*it)(path, QUrlQuery(target));
+                // Query components use "+" for a space (form encoding); QUrlQuery does not.
+                reply = (*it)(path, QUrlQuery(target.query(QUrl::FullyEncoded)
+                                                  .replace(QLatin1Char('+'), QLatin1String("%20"))));
 
             QPointer<QTcpSocket> guard(socket);
             auto writeBody = [guard, reply] {
