@@ -27,7 +27,7 @@ public:
     }
     void playUrl(const QUrl &url, Completion started) override
     {
-        calls.append(QStringLiteral("playUrl:") + url.toString());
+        calls.append(QStringLiteral("playUrl:") + url.toString(QUrl::FullyEncoded));
         _begin(std::move(started), !failUrls);
     }
     void pause(Completion done) override
