@@ -1,59 +1,47 @@
 #pragma once
-// ScriptedHttpServer: a tiny HTTP/1.1 server on 127.0.0.1 for tests. A handler decides
-// each response from the path and query; a response can be held back until the test
-// releases it, to script slow networks. Every request is recorded.
+// A small HTTP/1.1 server on 127.0.0.1 for fault tests: each path answers with a scripted
+// reply (status, body, delays before the head and before the body, or a dropped
+// connection) and counts its requests. Runs on the test's event loop; one reply per
+// connection ("Connection: close").
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
+#include <QTcpServer>
 #include <QUrlQuery>
 #include <functional>
-
-class QTcpServer;
-class QTcpSocket;
 
 namespace verso::test {
 
 class ScriptedHttpServer : public QObject {
-    Q_OBJECT
-
 public:
-    struct Response {
+    struct Reply {
         int status = 200;
         QByteArray body;
-        QByteArray contentType = "application/octet-stream";
-        bool hold = false; // sent only when releaseHeld() is called
+        QByteArray contentType = "application/json";
+        int headDelayMs = 0; // before anything is written
+        int bodyDelayMs = 0; // after the head, before the body
+        bool dropConnection = false; // close without answering
     };
-    using Handler = std::function<Response(const QString &path, const QUrlQuery &query)>;
+    using Handler = std::function<Reply(const QString &path, const QUrlQuery &query)>;
 
-    explicit ScriptedHttpServer(QObject *parent = nullptr);
-    ~ScriptedHttpServer() override;
-
-    // Listens on a free loopback port; false when that fails.
-    bool listen();
+    ScriptedHttpServer();
+    // "http://127.0.0.1:PORT"
     QString baseUrl() const;
-    void setHandler(Handler handler) { _handler = std::move(handler); }
-
-    // "path?query" of every request, in arrival order.
-    QStringList requests() const { return _requests; }
-    int requestCount(const QString &path) const;
-    int heldCount() const { return int(_held.size()); }
-    // Sends every held response.
-    void releaseHeld();
-
-Q_SIGNALS:
-    void requestReceived(const QString &path);
+    void setReply(const QString &path, Reply reply);
+    void setHandler(const QString &path, Handler handler);
+    int requestCount(const QString &path) const { return _counts.value(path); }
+    int totalRequests() const;
+    // The "accept" header of the last request to a path.
+    QByteArray lastAccept(const QString &path) const { return _accept.value(path); }
 
 private:
-    void _onReadyRead(QTcpSocket *socket);
-    void _send(QTcpSocket *socket, const Response &response);
+    void onConnection();
 
-    QTcpServer *_server;
-    Handler _handler;
-    QStringList _requests;
-    QList<QPair<QPointer<QTcpSocket>, Response>> _held;
+    QTcpServer _server;
+    QHash<QString, Handler> _handlers;
+    QHash<QString, int> _counts;
+    QHash<QString, QByteArray> _accept;
 };
 
 } // namespace verso::test

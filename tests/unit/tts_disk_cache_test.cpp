@@ -1,6 +1,6 @@
 #include "core/services/tts_disk_cache.h"
 #include "core/services/tts_disk_cache_io.h"
-#include "support/scripted_http_server.h"
+#include "support/holding_http_server.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,7 +13,7 @@
 
 using verso::TtsDiskCache;
 using verso::TtsDiskCacheIo;
-using verso::test::ScriptedHttpServer;
+using verso::test::HoldingHttpServer;
 
 namespace {
 
@@ -42,7 +42,7 @@ protected:
         qputenv("VERSO_HOME_ROOT", _home.path().toUtf8());
         ASSERT_TRUE(_server.listen());
         _server.setHandler([this](const QString &, const QUrlQuery &) {
-            return ScriptedHttpServer::Response{status, body};
+            return HoldingHttpServer::Response{status, body};
         });
         dir = _home.path() + QStringLiteral("/appdata/verso_tts_cache");
     }
@@ -58,7 +58,7 @@ protected:
     int status = 200;
     QByteArray body = QByteArray(300, 'A');
     QString dir;
-    ScriptedHttpServer _server;
+    HoldingHttpServer _server;
 
 private:
     QTemporaryDir _home;

@@ -3,7 +3,7 @@
 #include "core/services/tts_disk_cache_io.h"
 #include "support/manual_ticker.h"
 #include "support/scripted_audio_player.h"
-#include "support/scripted_http_server.h"
+#include "support/holding_http_server.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@ using verso::PoemPlaybackState;
 using verso::VersoTtsService;
 using verso::test::ManualTickerSource;
 using verso::test::ScriptedAudioPlayer;
-using verso::test::ScriptedHttpServer;
+using verso::test::HoldingHttpServer;
 
 namespace {
 
@@ -39,13 +39,13 @@ protected:
             const QString text = query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
             if (path == QLatin1String("/api/tts")) {
                 if (failing.contains(text))
-                    return ScriptedHttpServer::Response{500, "failed"};
-                return ScriptedHttpServer::Response{200, QByteArray(300, 'A'), "audio/mpeg",
+                    return HoldingHttpServer::Response{500, "failed"};
+                return HoldingHttpServer::Response{200, QByteArray(300, 'A'), "audio/mpeg",
                                                     held.contains(text)};
             }
             if (path == QLatin1String("/api/tts-timings") && timings.contains(text))
-                return ScriptedHttpServer::Response{200, timings.value(text).toUtf8(), "application/json"};
-            return ScriptedHttpServer::Response{404, "none"};
+                return HoldingHttpServer::Response{200, timings.value(text).toUtf8(), "application/json"};
+            return HoldingHttpServer::Response{404, "none"};
         });
         service = makeService();
     }
@@ -107,7 +107,7 @@ protected:
 
     QStringList takeLog() { return std::exchange(log, {}); }
 
-    ScriptedHttpServer server;
+    HoldingHttpServer server;
     ManualTickerSource ticker;
     ScriptedAudioPlayer *player = nullptr;
     std::unique_ptr<VersoTtsService> service;
