@@ -8,6 +8,7 @@
 // app.so links its own copy of verso_core, so process-wide defaults such as
 // BinaryMessenger::defaultMessenger() exist once in the runner and once in the app: the
 // app adopts the host's objects as its defaults with verso::adoptHost before it uses them.
+#include "core/platform/audio_player.h"
 #include "core/platform/binary_messenger.h"
 #include "core/platform/plugin_registrar.h"
 
@@ -37,15 +38,17 @@ typedef QWidget *(*VersoCreateViewFunction)(const VersoProject *, VersoHost *);
 
 namespace verso {
 
-// Makes the host's messenger and registrar the defaults of the calling module. Inline on
-// purpose: it must run in app.so's copy of the defaults. A null host leaves the built-in
-// ones (no window channels answered, default facilities).
+// Makes the host's messenger, registrar and audio player the defaults of the calling
+// module. Inline on purpose: it must run in app.so's copy of the defaults. A null host
+// leaves the built-in ones (no window channels answered, default facilities).
 inline void adoptHost(const VersoHost *host)
 {
     if (!host)
         return;
     BinaryMessenger::setDefault(host->messenger);
     PluginRegistrar::setCurrent(host->registrar);
+    if (host->registrar && host->registrar->audioPlayerFactory())
+        AudioPlayer::setFactory(host->registrar->audioPlayerFactory());
 }
 
 } // namespace verso

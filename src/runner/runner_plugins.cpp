@@ -3,6 +3,7 @@
 #include "core/platform/plugin_registrar.h"
 #include "runner/runner_logging.h"
 #include "runner/runner_platform.h"
+#include "platform/qt_audio_player.h"
 
 #include <QDesktopServices>
 
@@ -30,7 +31,7 @@ bool launchUrl(const QUrl &url)
 
 void registerRunnerPlugins(PluginRegistrar &registrar)
 {
-    registrar.registerAudioPlayer(nullptr);
+    registrar.registerAudioPlayer([] { return std::make_unique<QtAudioPlayer>(); });
     registrar.registerUrlLauncher(&launchUrl);
     // Only the files can be shown; the share text has no place in a file manager.
     registrar.registerShareFacility([](const QStringList &files, const QString &) {

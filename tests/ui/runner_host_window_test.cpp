@@ -2,6 +2,7 @@
 // through the channels as the application sends them, and the replies and the window's
 // state are checked.
 #include "core/platform/method_channel.h"
+#include "platform/qt_audio_player.h"
 #include "runner/host_window.h"
 #include "runner/widget_window_surface.h"
 #include "support/qt_printers.h"
@@ -88,7 +89,12 @@ TEST_F(HostWindowTest, ViewFillsTheWindowAndSeesTheProjectAndHost)
     EXPECT_EQ(seenHost->messenger, &window->messenger());
     EXPECT_EQ(seenHost->registrar, &window->registrar());
     EXPECT_EQ(window->registrar().registered(),
-              (QStringList{PluginRegistrar::kUrlLauncher, PluginRegistrar::kShareFacility}));
+              (QStringList{PluginRegistrar::kAudioPlayer, PluginRegistrar::kUrlLauncher,
+                           PluginRegistrar::kShareFacility}));
+    // The registered audio player is the real one.
+    ASSERT_TRUE(window->registrar().audioPlayerFactory());
+    const std::unique_ptr<AudioPlayer> player = window->registrar().audioPlayerFactory()();
+    EXPECT_NE(dynamic_cast<QtAudioPlayer *>(player.get()), nullptr);
 
     window->resize(640, 480);
     EXPECT_EQ(window->view()->geometry(), QRect(0, 0, 640, 480));
