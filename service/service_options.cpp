@@ -1,0 +1,125 @@
+#include "service_options.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <charconv>
+#include <system_error>
+
+namespace verso::service {
+
+namespace {
+
+std::filesystem::path executableFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+    return std::filesystem::current_path(error);
+}
+
+std::filesystem::path userCacheFolder()
+{
+    const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!generic.isEmpty())
+        return std::filesystem::path(generic.toStdString()) / "verso-service";
+    return std::filesystem::temp_directory_path() / "verso-service";
+}
+
+bool parseListen(const std::string &value, ServiceOptions &options, std::string &error)
+{
+    const std::size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
+        error = "--listen needs HOST:PORT, e.g. 127.0.0.1:8765";
+        return false;
+    }
+    std::string host = value.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    const std::string port = value.substr(colon + 1);
+    int number = -1;
+    const auto [end, failure] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (failure != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) {
+        error = "--listen: \"" + port + "\" is not a port number (0 to 65535)";
+        return false;
+    }
+    options.host = host;
+    options.port = number;
+    return true;
+}
+
+} // namespace
+
+const char *serviceUsage()
+{
+    return "usage: verso-service [--listen HOST:PORT] [--content DIR] [--corpus FILE] [--cache DIR]\n"
+           "                     [--tls-cert FILE --tls-key FILE]\n"
+           "  --listen    address to serve on (default 127.0.0.1:8765; port 0 picks a free port)\n"
+           "  --content   folder with notes/<slug>/<lang>.json (default <exe dir>/data/content)\n"
+           "  --corpus    corpus JSON file to publish (default <exe dir>/data/assets/data/poems_corpus.json)\n"
+           "  --cache     folder for synthesised speech (default <user cache>/verso-service)\n"
+           "  --tls-cert, --tls-key  serve HTTPS with this PEM certificate and key\n"
+           "The first line on standard output is the served URL. SIGTERM stops the service.\n";
+}
+
+bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptions &options, std::string &error)
+{
+    const std::filesystem::path exeFolder = executableFolder();
+    options.contentFolder = exeFolder / "data" / "content";
+    options.corpusFile = exeFolder / "data" / "assets" / "data" / "poems_corpus.json";
+    options.cacheFolder = userCacheFolder();
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            hasValue = true;
+        }
+        if (name == "--help" || name == "-h") {
+            options.helpRequested = true;
+            continue;
+        }
+        const bool known = name == "--listen" || name == "--content" || name == "--corpus" || name == "--cache"
+            || name == "--tls-cert" || name == "--tls-key";
+        if (!known) {
+            error = "unknown option \"" + name + "\"";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= arguments.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        }
+        if (value.empty()) {
+            error = name + " needs a value";
+            return false;
+        }
+        if (name == "--listen") {
+            if (!parseListen(value, options, error))
+                return false;
+        } else if (name == "--content") {
+            options.contentFolder = value;
+        } else if (name == "--corpus") {
+            options.corpusFile = value;
+        } else if (name == "--cache") {
+            options.cacheFolder = value;
+        } else if (name == "--tls-cert") {
+            options.tlsCertificate = value;
+        } else {
+            options.tlsKey = value;
+        }
+    }
+    if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
+        error = "--tls-cert and --tls-key go together";
+        return false;
+    }
+    return true;
+}
+
+} // namespace verso::service

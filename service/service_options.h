@@ -1,0 +1,31 @@
+#pragma once
+// Command line of verso-service:
+//   verso-service [--listen HOST:PORT] [--content DIR] [--corpus FILE] [--cache DIR]
+//                 [--tls-cert FILE --tls-key FILE]
+// Options take their value as the next argument or after "=". Defaults: listen on
+// 127.0.0.1:8765; content and corpus beside the executable (data/content,
+// data/assets/data/poems_corpus.json); cache in the user's cache folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace verso::service {
+
+struct ServiceOptions {
+    std::string host = "127.0.0.1";
+    int port = 8765;  // 0 picks a free port
+    std::filesystem::path contentFolder;
+    std::filesystem::path corpusFile;
+    std::filesystem::path cacheFolder;
+    std::filesystem::path tlsCertificate;
+    std::filesystem::path tlsKey;
+    bool helpRequested = false;
+};
+
+// Fills `options` from the arguments (without the program name). Returns false with
+// `error` set on an unknown option, a missing value or a bad address.
+bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptions &options, std::string &error);
+
+const char *serviceUsage();
+
+} // namespace verso::service

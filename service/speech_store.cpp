@@ -1,0 +1,166 @@
+#include "speech_store.h"
+
+#include "mp3_encoder.h"
+#include "speech_synthesizer.h"
+#include "word_timings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdio>
+
+namespace verso::service {
+
+namespace {
+
+QString qtPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+bool readWhole(const std::filesystem::path &path, std::string &out)
+{
+    QFile file(qtPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+bool writeAtomically(const std::filesystem::path &path, const std::string &bytes)
+{
+    QSaveFile file(qtPath(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// A few milliseconds of silence, so that text with nothing to say still gives playable audio.
+constexpr int silenceMs = 100;
+
+} // namespace
+
+SpeechStore::SpeechStore(std::filesystem::path cacheFolder)
+    : _folder(std::move(cacheFolder) / "tts")
+    , _engineVersion(SpeechSynthesizer::engineVersion())
+{
+}
+
+std::string SpeechStore::keyFor(std::string_view lang, std::string_view voice, std::string_view text) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::string prefix = "v1|" + _engineVersion + "|" + std::string(voice) + "|" + std::string(lang) + "|";
+    hash.addData(QByteArrayView(prefix.data(), static_cast<qsizetype>(prefix.size())));
+    hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return hash.result().toHex().left(40).toStdString();
+}
+
+std::filesystem::path SpeechStore::pathFor(const std::string &key, const char *extension) const
+{
+    return _folder / key.substr(0, 2) / (key + extension);
+}
+
+bool SpeechStore::readCached(const std::string &key, SpeechResult &result) const
+{
+    return readWhole(pathFor(key, ".json"), result.timingsJson) && readWhole(pathFor(key, ".mp3"), result.mp3)
+        && !result.mp3.empty();
+}
+
+bool SpeechStore::writeCached(const std::string &key, const SpeechResult &result) const
+{
+    std::error_code error;
+    std::filesystem::create_directories(pathFor(key, ".json").parent_path(), error);
+    if (error)
+        return false;
+    return writeAtomically(pathFor(key, ".json"), result.timingsJson)
+        && writeAtomically(pathFor(key, ".mp3"), result.mp3);
+}
+
+SpeechOutcome SpeechStore::synthesise(std::string_view voice, std::string_view text, const std::string &key)
+{
+    ++_syntheses;
+    SpeechOutcome outcome;
+    outcome.synthesised = true;
+    SynthesizedSpeech speech;
+    if (!SpeechSynthesizer::synthesize(voice, text, speech, outcome.error))
+        return outcome;
+    auto result = std::make_shared<SpeechResult>();
+    result->timingsJson = timingsJson(wordTimings(text, speech));
+    if (speech.samples.empty())
+        speech.samples.assign(static_cast<std::size_t>(speech.sampleRate) * silenceMs / 1000, 0);
+    result->mp3 = encodeMp3(speech.samples, speech.sampleRate);
+    if (result->mp3.empty()) {
+        outcome.error = "the MP3 encoder rejected the audio";
+        return outcome;
+    }
+    if (!writeCached(key, *result))
+        std::fprintf(stderr, "verso-service: could not write the speech cache under %s\n", _folder.c_str());
+    outcome.result = std::move(result);
+    return outcome;
+}
+
+SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, std::string_view text)
+{
+    const std::string key = keyFor(lang, voice, text);
+
+    for (bool trustDisk = true;; trustDisk = false) {
+        enum class Step { Wait, ReadDisk, Synthesise } step = Step::Synthesise;
+        std::shared_future<SpeechOutcome> pending;
+        std::promise<SpeechOutcome> promise;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (const auto found = _inflight.find(key); found != _inflight.end()) {
+                pending = found->second;
+                step = Step::Wait;
+            } else if (trustDisk && std::filesystem::exists(pathFor(key, ".mp3"))) {
+                // Checked under the lock: a synthesis renames its files into place before
+                // it leaves the in-flight map, so no request misses both.
+                step = Step::ReadDisk;
+            } else {
+                _inflight.emplace(key, promise.get_future().share());
+            }
+        }
+
+        if (step == Step::Wait) {
+            ++_shared;
+            SpeechOutcome outcome = pending.get();
+            outcome.synthesised = false;
+            return outcome;
+        }
+        if (step == Step::ReadDisk) {
+            auto cached = std::make_shared<SpeechResult>();
+            if (readCached(key, *cached)) {
+                ++_diskHits;
+                return {std::move(cached), false, {}};
+            }
+            continue;  // removed or damaged in between: synthesise it again
+        }
+
+        SpeechOutcome outcome;
+        try {
+            outcome = synthesise(voice, text, key);
+        } catch (const std::exception &error) {
+            outcome = {nullptr, true, error.what()};
+        }
+        promise.set_value(outcome);
+        std::lock_guard<std::mutex> lock(_mutex);
+        _inflight.erase(key);
+        return outcome;
+    }
+}
+
+SpeechStoreStats SpeechStore::stats() const
+{
+    return {_syntheses.load(), _diskHits.load(), _shared.load()};
+}
+
+} // namespace verso::service

@@ -1,0 +1,62 @@
+#pragma once
+// Speech audio and word timings per (language, text), synthesised once and kept on disk.
+//
+// Each result is stored as two files under <cache>/tts/<2 hex>/<key>.{json,mp3}, each
+// written under a temporary name and renamed into place (timings first, so a present
+// MP3 always has its timings). Concurrent requests for one key wait for the single
+// synthesis under way instead of starting another. Thread-safe.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace verso::service {
+
+struct SpeechResult {
+    std::string mp3;
+    std::string timingsJson;
+};
+
+struct SpeechOutcome {
+    std::shared_ptr<const SpeechResult> result;  // null on failure
+    bool synthesised = false;                    // this request ran the synthesis
+    std::string error;
+};
+
+struct SpeechStoreStats {
+    std::uint64_t syntheses = 0;  // syntheses run (successful or not)
+    std::uint64_t diskHits = 0;   // answered from the disk cache
+    std::uint64_t shared = 0;     // answered by waiting for another request's synthesis
+};
+
+class SpeechStore {
+public:
+    explicit SpeechStore(std::filesystem::path cacheFolder);
+
+    // `voice` is the espeak-ng voice for `lang`; `text` is valid UTF-8 without NUL.
+    SpeechOutcome get(std::string_view lang, std::string_view voice, std::string_view text);
+
+    SpeechStoreStats stats() const;
+
+private:
+    std::string keyFor(std::string_view lang, std::string_view voice, std::string_view text) const;
+    std::filesystem::path pathFor(const std::string &key, const char *extension) const;
+    bool readCached(const std::string &key, SpeechResult &result) const;
+    bool writeCached(const std::string &key, const SpeechResult &result) const;
+    SpeechOutcome synthesise(std::string_view voice, std::string_view text, const std::string &key);
+
+    std::filesystem::path _folder;
+    std::string _engineVersion;
+    std::mutex _mutex;
+    std::unordered_map<std::string, std::shared_future<SpeechOutcome>> _inflight;
+    std::atomic<std::uint64_t> _syntheses{0};
+    std::atomic<std::uint64_t> _diskHits{0};
+    std::atomic<std::uint64_t> _shared{0};
+};
+
+} // namespace verso::service

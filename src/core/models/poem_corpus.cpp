@@ -1,0 +1,529 @@
+#include "core/models/poem_corpus.h"
+
+#include <QFile>
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace verso {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+enum class Key : int {
+    Id,
+    Slug,
+    TitleSc,
+    TitleTw,
+    TitleTc,
+    TitleHk,
+    AuthorSc,
+    AuthorTc,
+    DynastySc,
+    DynastyTc,
+    Form,
+    Theme,
+    Emotion,
+    Source,
+    Imagery,
+    Lines,
+    LinesSc,
+    LinesTw,
+    LinesHk,
+    Translations,
+    Appreciation,
+    HasExternalNotes,
+    Count,
+    Other = Count,
+};
+
+constexpr int keyCount = int(Key::Count);
+
+struct KeyName {
+    std::string_view name;
+    Key key;
+};
+
+constexpr KeyName keyNames[] = {
+    {"id", Key::Id},
+    {"slug", Key::Slug},
+    {"titleSc", Key::TitleSc},
+    {"titleTw", Key::TitleTw},
+    {"titleTc", Key::TitleTc},
+    {"titleHk", Key::TitleHk},
+    {"authorSc", Key::AuthorSc},
+    {"authorTc", Key::AuthorTc},
+    {"dynastySc", Key::DynastySc},
+    {"dynastyTc", Key::DynastyTc},
+    {"form", Key::Form},
+    {"theme", Key::Theme},
+    {"emotion", Key::Emotion},
+    {"source", Key::Source},
+    {"imagery", Key::Imagery},
+    {"lines", Key::Lines},
+    {"linesSc", Key::LinesSc},
+    {"linesTw", Key::LinesTw},
+    {"linesHk", Key::LinesHk},
+    {"translations", Key::Translations},
+    {"appreciation", Key::Appreciation},
+    {"hasExternalNotes", Key::HasExternalNotes},
+};
+
+Key keyOf(std::string_view name)
+{
+    for (const KeyName &k : keyNames)
+        if (k.name == name)
+            return k.key;
+    return Key::Other;
+}
+
+enum class Shape { String, StringList, StringMap, Boolean, None };
+
+Shape shapeOf(Key key)
+{
+    switch (key) {
+    case Key::Imagery:
+    case Key::Lines:
+    case Key::LinesSc:
+    case Key::LinesTw:
+    case Key::LinesHk:
+        return Shape::StringList;
+    case Key::Translations:
+    case Key::Appreciation:
+        return Shape::StringMap;
+    case Key::HasExternalNotes:
+        return Shape::Boolean;
+    case Key::Other:
+        return Shape::None;
+    default:
+        return Shape::String;
+    }
+}
+
+const char *expectation(Shape shape)
+{
+    switch (shape) {
+    case Shape::String:
+        return "expected a string";
+    case Shape::StringList:
+        return "expected an array of strings";
+    case Shape::StringMap:
+        return "expected an object of strings";
+    case Shape::Boolean:
+        return "expected a boolean";
+    case Shape::None:
+        break;
+    }
+    return "unexpected value";
+}
+
+// Outcome of reading one value: malformed JSON, a value of the wrong type, or fine.
+struct Status {
+    error_code json = simdjson::SUCCESS;
+    bool wrongType = false;
+
+    bool ok() const { return json == simdjson::SUCCESS && !wrongType; }
+    static Status malformed(error_code code) { return {code, false}; }
+    static Status typeMismatch() { return {simdjson::SUCCESS, true}; }
+};
+
+QString fromUtf8(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// Shares one QString among the many poems that carry the same author, era, form, theme,
+// emotion, source or locale code, so a large corpus holds each such text once.
+class Interner {
+public:
+    QString get(std::string_view utf8)
+    {
+        if (utf8.empty())
+            return QString();
+        if (utf8.size() > maxLength)
+            return fromUtf8(utf8);
+        const auto it = _texts.find(utf8);
+        if (it != _texts.end())
+            return it->second;
+        QString text = fromUtf8(utf8);
+        if (_texts.size() < maxEntries)
+            _texts.emplace(std::string(utf8), text);
+        return text;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static constexpr size_t maxLength = 96;
+    static constexpr size_t maxEntries = 1 << 17;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
+};
+
+bool internedKey(Key key)
+{
+    switch (key) {
+    case Key::AuthorSc:
+    case Key::AuthorTc:
+    case Key::DynastySc:
+    case Key::DynastyTc:
+    case Key::Form:
+    case Key::Theme:
+    case Key::Emotion:
+    case Key::Source:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads poem objects straight into Poem records. Scratch space is reused from poem to poem
+// so that reading allocates little more than the texts it keeps.
+class PoemReader {
+public:
+    // On failure badKey names the key at fault (empty when the fault is not a key's) and
+    // badShape tells what that key expects.
+    Status read(od::object &object, Poem &poem, QString &badKey, Shape &badShape);
+
+private:
+    Status readString(od::value &value, QString &out, bool intern);
+    Status readStringList(od::value &value, QStringList *out);
+    Status readStringMap(od::value &value, QMap<QString, QString> &out);
+    Status readKey(od::field &field, std::string_view &name);
+    void build(Poem &poem);
+
+    Interner _interner;
+    uint32_t _present = 0;
+    QString _strings[keyCount];
+    QStringList _lists[keyCount];
+    QMap<QString, QString> _maps[keyCount];
+    std::vector<QString> _items;
+};
+
+bool has(uint32_t present, Key key)
+{
+    return present & (1u << int(key));
+}
+
+Status PoemReader::readKey(od::field &field, std::string_view &name)
+{
+    // Keys are compared in place; only a key written with escapes is unescaped.
+    const char *raw = field.key().raw();
+    const char *end = raw;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"') {
+        name = std::string_view(raw, size_t(end - raw));
+        return {};
+    }
+    if (const error_code e = field.unescaped_key().get(name))
+        return Status::malformed(e);
+    return {};
+}
+
+Status PoemReader::readString(od::value &value, QString &out, bool intern)
+{
+    // The raw token points into the input: a string without escapes becomes a QString
+    // directly, skipping the parser's unescape buffer.
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n'
+                              || token.back() == '\r' || token.back() == '\t'))
+        token.remove_suffix(1);
+    std::string_view text;
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"'
+        && std::memchr(token.data() + 1, '\\', token.size() - 2) == nullptr) {
+        text = token.substr(1, token.size() - 2);
+    } else if (const error_code e = value.get_string().get(text)) {
+        return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
+    }
+    out = intern ? _interner.get(text) : fromUtf8(text);
+    return {};
+}
+
+Status PoemReader::readStringList(od::value &value, QStringList *out)
+{
+    od::array array;
+    if (const error_code e = value.get_array().get(array))
+        return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
+    _items.clear();
+    for (auto element : array) {
+        od::value item;
+        if (const error_code e = std::move(element).get(item))
+            return Status::malformed(e);
+        od::json_type type;
+        if (const error_code e = item.type().get(type))
+            return Status::malformed(e);
+        if (type != od::json_type::string)
+            return Status::typeMismatch();
+        QString text;
+        if (const Status s = readString(item, text, false); !s.ok())
+            return s;
+        if (out)
+            _items.push_back(std::move(text));
+    }
+    if (out) {
+        // Built once at its final size: no slack capacity is kept per poem.
+        *out = QStringList(_items.begin(), _items.end());
+        _items.clear();
+    }
+    return {};
+}
+
+Status PoemReader::readStringMap(od::value &value, QMap<QString, QString> &out)
+{
+    od::object object;
+    if (const error_code e = value.get_object().get(object))
+        return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
+    out.clear();
+    for (auto fieldResult : object) {
+        od::field field;
+        if (const error_code e = std::move(fieldResult).get(field))
+            return Status::malformed(e);
+        std::string_view name;
+        if (const Status s = readKey(field, name); !s.ok())
+            return s;
+        const QString code = _interner.get(name);
+        od::value item = field.value();
+        od::json_type type;
+        if (const error_code e = item.type().get(type))
+            return Status::malformed(e);
+        if (type != od::json_type::string)
+            return Status::typeMismatch();
+        QString text;
+        if (const Status s = readString(item, text, false); !s.ok())
+            return s;
+        out.insert(code, text);
+    }
+    return {};
+}
+
+Status PoemReader::read(od::object &object, Poem &poem, QString &badKey, Shape &badShape)
+{
+    _present = 0;
+    for (auto fieldResult : object) {
+        od::field field;
+        if (const error_code e = std::move(fieldResult).get(field))
+            return Status::malformed(e);
+        std::string_view name;
+        if (const Status s = readKey(field, name); !s.ok())
+            return s;
+        const Key key = keyOf(name);
+        if (key == Key::Other)
+            continue; // unknown keys are skipped unread
+        od::value value = field.value();
+        od::json_type type;
+        if (const error_code e = value.type().get(type)) {
+            badKey = fromUtf8(name);
+            return Status::malformed(e);
+        }
+        const uint32_t bit = 1u << int(key);
+        Status status;
+        if (type == od::json_type::null) {
+            bool isNull = false;
+            if (const error_code e = value.is_null().get(isNull))
+                status = Status::malformed(e);
+            else if (!isNull)
+                status = Status::malformed(simdjson::N_ATOM_ERROR);
+            _present &= ~bit; // null reads as absent
+        } else {
+            switch (shapeOf(key)) {
+            case Shape::String:
+                status = type == od::json_type::string
+                             ? readString(value, _strings[int(key)], internedKey(key))
+                             : Status::typeMismatch();
+                break;
+            case Shape::StringList:
+                // "imagery" is checked for its type and not kept.
+                status = readStringList(value, key == Key::Imagery ? nullptr : &_lists[int(key)]);
+                break;
+            case Shape::StringMap:
+                status = readStringMap(value, _maps[int(key)]);
+                break;
+            case Shape::Boolean: {
+                bool flag = false;
+                if (type != od::json_type::boolean)
+                    status = Status::typeMismatch();
+                else if (const error_code e = value.get_bool().get(flag))
+                    status = Status::malformed(e);
+                break;
+            }
+            case Shape::None:
+                break;
+            }
+            _present |= bit;
+        }
+        if (!status.ok()) {
+            badKey = fromUtf8(name);
+            badShape = shapeOf(key);
+            return status;
+        }
+    }
+    build(poem);
+    return {};
+}
+
+// Applies the defaults and fallbacks, then lets equal variants share one text.
+void PoemReader::build(Poem &poem)
+{
+    const auto present = [this](Key key) { return has(_present, key); };
+    const auto text = [this, &present](Key key) {
+        return present(key) ? _strings[int(key)] : QString();
+    };
+    const auto list = [this, &present](Key key) {
+        return present(key) ? _lists[int(key)] : QStringList();
+    };
+
+    poem.id = text(Key::Id);
+    poem.slug = present(Key::Slug) ? text(Key::Slug) : poem.id;
+    poem.titleSc = text(Key::TitleSc);
+    const QString traditionalTitle = present(Key::TitleTc) ? text(Key::TitleTc) : poem.titleSc;
+    poem.titleTw = present(Key::TitleTw) ? text(Key::TitleTw) : traditionalTitle;
+    poem.titleHk = present(Key::TitleHk) ? text(Key::TitleHk) : traditionalTitle;
+    poem.authorSc = text(Key::AuthorSc);
+    poem.authorTc = present(Key::AuthorTc) ? text(Key::AuthorTc) : poem.authorSc;
+    poem.dynastySc = text(Key::DynastySc);
+    poem.dynastyTc = present(Key::DynastyTc) ? text(Key::DynastyTc) : poem.dynastySc;
+    poem.form = text(Key::Form);
+    if (present(Key::Theme))
+        poem.theme = text(Key::Theme);
+    if (present(Key::Emotion))
+        poem.emotion = text(Key::Emotion);
+    poem.source = text(Key::Source);
+    // Each line list falls back to exactly one other key's raw value.
+    poem.linesSc = present(Key::LinesSc) ? list(Key::LinesSc) : list(Key::Lines);
+    poem.linesTw = present(Key::LinesTw) ? list(Key::LinesTw) : list(Key::LinesSc);
+    poem.linesHk = present(Key::LinesHk) ? list(Key::LinesHk) : list(Key::LinesTw);
+    if (present(Key::Translations))
+        poem.translations = _maps[int(Key::Translations)];
+    if (present(Key::Appreciation))
+        poem.appreciation = _maps[int(Key::Appreciation)];
+
+    // Many titles and lines read the same in two or three scripts; keep one copy.
+    if (poem.titleTw == poem.titleSc)
+        poem.titleTw = poem.titleSc;
+    if (poem.titleHk == poem.titleTw)
+        poem.titleHk = poem.titleTw;
+    if (poem.linesTw == poem.linesSc)
+        poem.linesTw = poem.linesSc;
+    if (poem.linesHk == poem.linesTw)
+        poem.linesHk = poem.linesTw;
+    else if (poem.linesHk == poem.linesSc)
+        poem.linesHk = poem.linesSc;
+
+    // Drop the scratch references so the records own their texts alone.
+    for (int i = 0; i < keyCount; ++i) {
+        _strings[i] = QString();
+        _lists[i] = QStringList();
+        _maps[i] = QMap<QString, QString>();
+    }
+}
+
+QString describe(error_code code)
+{
+    return QString::fromUtf8(simdjson::error_message(code));
+}
+
+CorpusReadResult failure(qsizetype index, const QString &key, const QString &reason)
+{
+    CorpusReadResult result;
+    result.errorIndex = index;
+    result.errorKey = key;
+    if (index < 0)
+        result.error = reason;
+    else if (key.isEmpty())
+        result.error = QStringLiteral("poem %1: %2").arg(index).arg(reason);
+    else
+        result.error = QStringLiteral("poem %1: key \"%2\": %3").arg(index).arg(key, reason);
+    return result;
+}
+
+CorpusReadResult parsePadded(simdjson::padded_string_view json)
+{
+    od::parser parser;
+    od::document document;
+    if (const error_code e = parser.iterate(json).get(document))
+        return failure(-1, {}, QStringLiteral("malformed JSON: ") + describe(e));
+    od::array array;
+    if (const error_code e = document.get_array().get(array)) {
+        return failure(-1, {},
+                       e == simdjson::INCORRECT_TYPE
+                           ? QStringLiteral("the corpus is not a JSON array")
+                           : QStringLiteral("malformed JSON: ") + describe(e));
+    }
+    size_t count = 0;
+    if (const error_code e = array.count_elements().get(count))
+        return failure(-1, {}, QStringLiteral("malformed JSON: ") + describe(e));
+
+    CorpusReadResult result;
+    result.poems.reserve(qsizetype(count));
+    PoemReader reader;
+    qsizetype index = 0;
+    for (auto element : array) {
+        od::value value;
+        od::object object;
+        error_code e = std::move(element).get(value);
+        if (!e)
+            e = value.get_object().get(object);
+        if (e == simdjson::INCORRECT_TYPE)
+            return failure(index, {}, QStringLiteral("expected a JSON object"));
+        if (e)
+            return failure(index, {}, QStringLiteral("malformed JSON: ") + describe(e));
+        Poem poem;
+        QString badKey;
+        Shape badShape = Shape::None;
+        const Status status = reader.read(object, poem, badKey, badShape);
+        if (status.wrongType)
+            return failure(index, badKey, QString::fromUtf8(expectation(badShape)));
+        if (!status.ok())
+            return failure(index, badKey, QStringLiteral("malformed JSON: ") + describe(status.json));
+        result.poems.append(std::move(poem));
+        ++index;
+    }
+    // Anything but whitespace after the array makes the document malformed.
+    const char *trailing = nullptr;
+    if (document.current_location().get(trailing) == simdjson::SUCCESS)
+        return failure(-1, {}, QStringLiteral("malformed JSON: content after the corpus array"));
+    return result;
+}
+
+} // namespace
+
+CorpusReadResult PoemCorpus::parse(const QByteArray &json)
+{
+    if (json.capacity() - json.size() >= qsizetype(simdjson::SIMDJSON_PADDING))
+        return parsePadded(simdjson::padded_string_view(json.constData(), size_t(json.size()),
+                                                        size_t(json.capacity())));
+    const simdjson::padded_string padded(json.constData(), size_t(json.size()));
+    return parsePadded(padded);
+}
+
+CorpusReadResult PoemCorpus::parseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const qint64 size = file.size();
+    // Read once into a buffer that already carries the parser's padding.
+    QByteArray bytes(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got != size)
+        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return parsePadded(
+        simdjson::padded_string_view(bytes.constData(), size_t(size), size_t(bytes.size())));
+}
+
+} // namespace verso

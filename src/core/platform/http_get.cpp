@@ -1,0 +1,81 @@
+#include "core/platform/http_get.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+namespace verso {
+
+namespace {
+
+// One client per thread: requests share connections, and replies complete on the thread
+// that asked.
+QNetworkAccessManager &clientForThread()
+{
+    static thread_local QNetworkAccessManager *client = nullptr;
+    if (!client) {
+        client = new QNetworkAccessManager;
+        QObject::connect(QThread::currentThread(), &QThread::finished, client,
+                         &QObject::deleteLater);
+    }
+    return *client;
+}
+
+QFuture<HttpResponse> finished(HttpResponse response)
+{
+    QPromise<HttpResponse> promise;
+    promise.start();
+    promise.addResult(std::move(response));
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds limit)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return finished({0, {}, QStringLiteral("invalid URL")});
+
+    QNetworkRequest request(parsed);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(0);
+    QNetworkReply *reply = clientForThread().get(request);
+
+    auto promise = std::make_shared<QPromise<HttpResponse>>();
+    promise->start();
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut] {
+        HttpResponse response;
+        response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*timedOut) {
+            response.status = 0;
+            response.error = QStringLiteral("time limit exceeded");
+        } else if (reply->error() != QNetworkReply::NoError
+                   && (response.status == 0 || reply->error() < QNetworkReply::ProxyConnectionRefusedError)) {
+            // Connection-level failures (including a body cut short) are errors, not responses.
+            response.error = reply->errorString();
+        } else {
+            // HTTP error statuses still carry a response: the status says it.
+            response.body = reply->readAll();
+        }
+        promise->addResult(std::move(response));
+        promise->finish();
+        reply->deleteLater();
+    });
+    timer->start(limit);
+    return promise->future();
+}
+
+} // namespace verso
