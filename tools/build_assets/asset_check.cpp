@@ -1,31 +1,61 @@
 #include "asset_check.h"
 
+#include "core/models/char_lexicon.h"
+#include "core/models/locale_item.h"
+#include "core/models/poem_corpus.h"
+
 #include <QFile>
-#include <QJsonDocument>
 
 namespace verso::tools {
 
 namespace {
 
-bool parses(const QString &path, QString *error)
+std::optional<QByteArray> readAll(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read ") + path;
-        return false;
+        return std::nullopt;
     }
-    QJsonParseError e;
-    if (QJsonDocument::fromJson(f.readAll(), &e).isNull()) {
-        *error = path + QStringLiteral(": ") + e.errorString();
+    return f.readAll();
+}
+
+} // namespace
+
+bool checkCorpusFile(const QString &path, QString *error)
+{
+    const CorpusReadResult result = PoemCorpus::parseFile(path);
+    if (!result.ok()) {
+        *error = path + QStringLiteral(": ") + result.error;
         return false;
     }
     return true;
 }
 
-} // namespace
+bool checkLexiconFile(const QString &path, QString *error)
+{
+    const auto bytes = readAll(path, error);
+    if (!bytes)
+        return false;
+    QString reason;
+    if (!CharLexicon::fromJson(QByteArrayView(*bytes), &reason)) {
+        *error = path + QStringLiteral(": ") + reason;
+        return false;
+    }
+    return true;
+}
 
-bool checkCorpusFile(const QString &path, QString *error) { return parses(path, error); }
-bool checkLexiconFile(const QString &path, QString *error) { return parses(path, error); }
-bool checkLocalesFile(const QString &path, QString *error) { return parses(path, error); }
+bool checkLocalesFile(const QString &path, QString *error)
+{
+    const auto bytes = readAll(path, error);
+    if (!bytes)
+        return false;
+    QString reason;
+    if (!LocaleItem::listFromJson(QByteArrayView(*bytes), &reason)) {
+        *error = path + QStringLiteral(": ") + reason;
+        return false;
+    }
+    return true;
+}
 
 } // namespace verso::tools
