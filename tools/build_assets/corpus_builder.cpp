@@ -65,6 +65,29 @@ CorpusBuilder::CorpusBuilder(const ScriptConverters &converters, const Unihan &u
 {
 }
 
+QString CorpusBuilder::simplify(const QString &traditional) const
+{
+    // OpenCC simplifies a few rare characters to Extension B forms that fonts and Unihan
+    // barely cover (壈 to 𡒄, 摐 to 𪭢); the Traditional form reads better there.
+    static const QHash<QString, QString> preferred{{u"顥"_s, u"颢"_s}};
+    QString source = traditional;
+    for (auto it = preferred.constBegin(); it != preferred.constEnd(); ++it)
+        source.replace(it.key(), it.value());
+    const QList<char32_t> before = codePoints(source);
+    const QString converted = _converters.t2s.convert(source);
+    QList<char32_t> after = codePoints(converted);
+    if (after.size() != before.size())
+        return converted;
+    bool changed = false;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (after[i] > 0xFFFF && before[i] <= 0xFFFF) {
+            after[i] = before[i];
+            changed = true;
+        }
+    }
+    return changed ? QString::fromUcs4(after.constData(), after.size()) : converted;
+}
+
 QString CorpusBuilder::pinyinAscii(const QString &text, int maxSyllables) const
 {
     QString out;
@@ -102,13 +125,13 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
         const QString title = cleanTitle(src.title);
         const QString author = cleanTitle(src.author).remove(u'·');
         if (src.traditional) {
-            p.titleSc = _converters.t2s.convert(title);
+            p.titleSc = simplify(title);
             p.titleTw = _converters.t2tw.convert(title);
             p.titleHk = _converters.t2hk.convert(title);
-            p.authorSc = _converters.t2s.convert(author);
+            p.authorSc = simplify(author);
             p.authorTc = _converters.t2tw.convert(author);
             for (const QString &l : lines) {
-                p.linesSc << _converters.t2s.convert(l);
+                p.linesSc << simplify(l);
                 p.linesTw << _converters.t2tw.convert(l);
                 p.linesHk << _converters.t2hk.convert(l);
             }

@@ -63,6 +63,8 @@ public:
     QString pinyinAscii(const QString &text, int maxSyllables) const;
 
 private:
+    QString simplify(const QString &traditional) const;
+
     const ScriptConverters &_converters;
     const Unihan &_unihan;
 };

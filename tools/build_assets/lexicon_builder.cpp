@@ -51,7 +51,8 @@ QString shortDefinition(const QString &definition)
 }
 
 QMap<char32_t, LexiconEntry> buildLexicon(const QSet<char32_t> &characters, const Unihan &unihan,
-                                          const ScriptConverters &converters, LexiconReport *report)
+                                          const ScriptConverters &converters,
+                                          const LexiconSupplement &supplement, LexiconReport *report)
 {
     QMap<char32_t, LexiconEntry> lexicon;
     for (char32_t cp : characters) {
@@ -83,6 +84,24 @@ QMap<char32_t, LexiconEntry> buildLexicon(const QSet<char32_t> &characters, cons
         entry.cangjie = e ? e->cangjie : QString();
         entry.quick = quickCode(entry.cangjie);
         entry.definition = e ? shortDefinition(e->definition) : QString();
+        // The supplement only fills what Unihan leaves empty.
+        const auto extra = supplement.value(QString::fromUcs4(&cp, 1));
+        bool supplemented = false;
+        for (auto [field, value] : {std::pair{u"pinyin"_s, &entry.pinyin}, {u"jyutping"_s, &entry.jyutping},
+                                    {u"cangjie"_s, &entry.cangjie}, {u"definition"_s, &entry.definition}}) {
+            if (value->isEmpty() && extra.contains(field)) {
+                *value = extra.value(field);
+                supplemented = true;
+            }
+        }
+        if (supplemented) {
+            if (entry.bopomofo.isEmpty() && !entry.pinyin.isEmpty())
+                entry.bopomofo = bopomofoFromPinyin(entry.pinyin);
+            if (entry.quick.isEmpty())
+                entry.quick = quickCode(entry.cangjie);
+            if (report)
+                report->supplemented << QString::fromUcs4(&cp, 1);
+        }
         lexicon.insert(cp, entry);
     }
     if (report) {

@@ -21,7 +21,12 @@ struct LexiconEntry {
 struct LexiconReport {
     QMap<QString, QStringList> missing; // field name -> characters lacking it
     QStringList borrowed;               // characters whose readings come from a variant
+    QStringList supplemented;           // characters with a field from the supplement
 };
+
+// Hand-filled fields for the few corpus characters Unihan leaves without them:
+// character -> field name ("jyutping", "cangjie", ...) -> value.
+using LexiconSupplement = QMap<QString, QMap<QString, QString>>;
 
 // First-letter-plus-last-letter quick code; a one-letter code is its own quick code.
 QString quickCode(const QString &cangjie);
@@ -29,7 +34,8 @@ QString quickCode(const QString &cangjie);
 QString shortDefinition(const QString &definition);
 
 QMap<char32_t, LexiconEntry> buildLexicon(const QSet<char32_t> &characters, const Unihan &unihan,
-                                          const ScriptConverters &converters, LexiconReport *report);
+                                          const ScriptConverters &converters,
+                                          const LexiconSupplement &supplement, LexiconReport *report);
 
 QByteArray lexiconJson(const QMap<char32_t, LexiconEntry> &lexicon);
 

@@ -271,6 +271,9 @@ QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexic
     r += "- readings taken from the script variant: " + QByteArray::number(lexicon.borrowed.size());
     if (!lexicon.borrowed.isEmpty())
         r += " — " + lexicon.borrowed.join(QString()).toUtf8();
+    r += "\n- fields filled from data/lexicon_supplement.json: " + QByteArray::number(lexicon.supplemented.size());
+    if (!lexicon.supplemented.isEmpty())
+        r += " — " + lexicon.supplemented.join(QString()).toUtf8();
     r += "\n";
     return r;
 }
@@ -369,8 +372,19 @@ int main(int argc, char **argv)
                 if (isLexiconCharacter(cp))
                     characters.insert(cp);
     }
+    LexiconSupplement supplement;
+    if (const auto doc = readJson(dataDir + u"/lexicon_supplement.json"_s)) {
+        const QJsonObject o = doc->object();
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+            const QJsonObject fields = it.value().toObject();
+            for (auto f = fields.constBegin(); f != fields.constEnd(); ++f)
+                supplement[it.key()].insert(f.key(), f.value().toString());
+        }
+    } else {
+        return 1;
+    }
     LexiconReport lexiconReport;
-    const auto lexicon = buildLexicon(characters, *unihan, converters, &lexiconReport);
+    const auto lexicon = buildLexicon(characters, *unihan, converters, supplement, &lexiconReport);
     const auto locales = localesJson(dataDir);
     if (!locales)
         return 1;
