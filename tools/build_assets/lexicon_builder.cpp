@@ -86,21 +86,18 @@ QMap<char32_t, LexiconEntry> buildLexicon(const QSet<char32_t> &characters, cons
         entry.definition = e ? shortDefinition(e->definition) : QString();
         // The supplement only fills what Unihan leaves empty.
         const auto extra = supplement.value(QString::fromUcs4(&cp, 1));
-        bool supplemented = false;
         for (auto [field, value] : {std::pair{u"pinyin"_s, &entry.pinyin}, {u"jyutping"_s, &entry.jyutping},
                                     {u"cangjie"_s, &entry.cangjie}, {u"definition"_s, &entry.definition}}) {
             if (value->isEmpty() && extra.contains(field)) {
                 *value = extra.value(field);
-                supplemented = true;
+                entry.supplemented = true;
             }
         }
-        if (supplemented) {
+        if (entry.supplemented) {
             if (entry.bopomofo.isEmpty() && !entry.pinyin.isEmpty())
                 entry.bopomofo = bopomofoFromPinyin(entry.pinyin);
             if (entry.quick.isEmpty())
                 entry.quick = quickCode(entry.cangjie);
-            if (report)
-                report->supplemented << QString::fromUcs4(&cp, 1);
         }
         lexicon.insert(cp, entry);
     }
@@ -114,6 +111,7 @@ QMap<char32_t, LexiconEntry> buildLexicon(const QSet<char32_t> &characters, cons
             if (e.cangjie.isEmpty()) report->missing[u"cangjie"_s] << ch;
             if (e.definition.isEmpty()) report->missing[u"definition"_s] << ch;
             if (e.readingsBorrowed) report->borrowed << ch;
+            if (e.supplemented) report->supplemented << ch;
         }
     }
     return lexicon;

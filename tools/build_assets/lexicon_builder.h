@@ -16,6 +16,7 @@ class Unihan;
 struct LexiconEntry {
     QString pinyin, bopomofo, jyutping, cangjie, quick, definition;
     bool readingsBorrowed = false; // readings taken from the character's script variant
+    bool supplemented = false;     // a field came from the hand-filled supplement
 };
 
 struct LexiconReport {
