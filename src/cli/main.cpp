@@ -1,4 +1,6 @@
 #include "cli/command.h"
+#include "core/services/service_endpoints.h"
+#include "platform/platform_init.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -115,8 +117,13 @@ int main(int argc, char **argv)
     // the CLI usable without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    verso::initProcessEnvironment();
     QGuiApplication app(argc, argv);
+    verso::initApplicationIdentity();
     QStringList args = app.arguments().mid(1);
+    // "--service-url=URL" applies to every command, like the reader's own argument.
+    verso::ServiceEndpoints::applyArguments(args);
+    args.removeIf([](const QString &arg) { return arg.startsWith(QLatin1String("--service-url=")); });
     if (args.isEmpty() || args.first() == QLatin1String("help")
         || args.first() == QLatin1String("--help")) {
         QTextStream out(stdout);
