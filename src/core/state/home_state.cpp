@@ -1,0 +1,686 @@
+#include "core/state/home_state.h"
+
+#include "core/models/poem_corpus.h"
+#include "core/platform/asset_bundle.h"
+#include "core/platform/platform_appearance.h"
+#include "core/services/corpus_ota_service.h"
+#include "core/services/poem_notes_service.h"
+#include "core/services/daily_widget_service.h"
+#include "core/services/deep_links.h"
+#include "core/services/desktop_window_service.h"
+#include "core/services/i18n_extra.h"
+#include "core/services/locale_detection.h"
+#include "core/services/prefs_service.h"
+#include "core/services/window_title_service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <algorithm>
+#include <array>
+
+Q_LOGGING_CATEGORY(lcHome, "verso.home")
+
+namespace verso {
+
+namespace {
+
+const QString kCorpusAsset = QStringLiteral("assets/data/poems_corpus.json");
+const QString kLexiconAsset = QStringLiteral("assets/data/char_lexicon.json");
+const QString kLocalesAsset = QStringLiteral("assets/i18n/locales_30.json");
+
+QStringList codesOf(const LocaleList &locales)
+{
+    QStringList codes;
+    for (const LocaleItem &item : locales)
+        codes.append(item.code);
+    return codes;
+}
+
+QStringList slugsOf(const LocaleList &locales)
+{
+    QStringList slugs;
+    for (const LocaleItem &item : locales)
+        slugs.append(item.slug);
+    return slugs;
+}
+
+QString firstLineFor(const Poem &poem, const LocaleItem &locale)
+{
+    const QStringList &lines = poem.linesFor(locale);
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+} // namespace
+
+HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth)
+{
+    if (loading)
+        return HomeLayout::Loading;
+    if (miniMode)
+        return HomeLayout::Mini;
+    return logicalWidth >= 900 ? HomeLayout::Wide : HomeLayout::Narrow;
+}
+
+const QStringList &HomeState::eraNames()
+{
+    static const QStringList eras = {
+        QStringLiteral("全部"), QStringLiteral("夏商周"), QStringLiteral("秦汉"),
+        QStringLiteral("魏晋南北朝"), QStringLiteral("唐五代"), QStringLiteral("宋金"),
+        QStringLiteral("元"), QStringLiteral("明"), QStringLiteral("清"), QStringLiteral("近现代")};
+    return eras;
+}
+
+HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
+    : QObject(parent), _clock(clock ? clock : &Clock::system()), _messenger(messenger),
+      _baseAddress(DeepLinks::applicationBaseAddress())
+{
+    _hooks.loadCachedPoems = [] { return CorpusOtaService::loadCachedPoems(); };
+    _hooks.getSavedVersion = [] { return CorpusOtaService::getSavedVersion(); };
+    _hooks.cachedNotes = [](const QString &slug, const QString &code) -> std::optional<CachedNotes> {
+        const std::optional<PoemNotesResult> notes = PoemNotesService::getCachedSync(slug, code);
+        if (!notes)
+            return std::nullopt;
+        return CachedNotes{notes->title, notes->author};
+    };
+    _hooks.stopRecitation = [] {};
+    _hooks.setWindowTitle = [this](const QString &title) {
+        WindowTitleService::setTitle(title, _messenger);
+    };
+    _hooks.syncDailyWidget = [this](const PoemList &poems, const LocaleItem &locale, VersoSkin skin) {
+        DailyWidgetService::syncDailyWidget(poems, locale, skin, _clock->now(), _messenger);
+    };
+    _hooks.preferredLanguages = [] { return PlatformAppearance::instance()->preferredLanguages(); };
+    _hooks.currentLocale = [] { return PlatformAppearance::instance()->currentLocale(); };
+}
+
+HomeState::~HomeState()
+{
+    if (_searchDebounce)
+        _clock->cancel(*_searchDebounce);
+    _stopRecitation();
+}
+
+const LocaleItem &HomeState::activeLocale() const
+{
+    static const LocaleItem unset;
+    return _activeLocale ? *_activeLocale : unset;
+}
+
+void HomeState::setSkin(VersoSkin skin)
+{
+    if (skin == _skin)
+        return;
+    _skin = skin;
+    Q_EMIT changed();
+    if (!_loading && !_poems.isEmpty())
+        _hooks.syncDailyWidget(_poems, activeLocale(), _skin);
+}
+
+// ---- Loading ----
+
+void HomeState::_loadData()
+{
+    std::array<QByteArray, 3> texts;
+    const std::array<QString, 3> paths = {kCorpusAsset, kLexiconAsset, kLocalesAsset};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::optional<QByteArray> bytes = AssetBundle::read(paths[i]);
+        if (!bytes) {
+            qCWarning(lcHome) << "start-up asset cannot be read:" << paths[i];
+            return;
+        }
+        texts[i] = std::move(*bytes);
+    }
+
+    _hooks.loadCachedPoems().then(this, [this, texts](std::optional<PoemList> cached) {
+        PoemList poems;
+        if (cached && !cached->isEmpty()) {
+            poems = std::move(*cached);
+        } else {
+            CorpusReadResult corpus = PoemCorpus::parse(texts[0]);
+            if (!corpus.ok()) {
+                qCWarning(lcHome) << "built-in corpus rejected:" << corpus.error;
+                return;
+            }
+            poems = std::move(corpus.poems);
+        }
+        if (poems.isEmpty()) {
+            qCWarning(lcHome) << "the corpus has no poem";
+            return;
+        }
+        _hooks.getSavedVersion().then(this, [this, texts, poems](QString version) {
+            SearchIndex index = SearchIndex::build(poems);
+
+            QString error;
+            std::optional<CharLexicon> lexicon = CharLexicon::fromJson(QByteArrayView(texts[1]), &error);
+            if (!lexicon) {
+                qCWarning(lcHome) << "lexicon rejected:" << error;
+                return;
+            }
+            std::optional<LocaleList> locales = LocaleItem::listFromJson(QByteArrayView(texts[2]), &error);
+            if (!locales || locales->isEmpty()) {
+                qCWarning(lcHome) << "locale list rejected:" << error;
+                return;
+            }
+
+            auto [routeLocale, routeSlug] = DeepLinks::parseInitialWebAppRoute(_baseAddress);
+            if (!routeLocale)
+                routeLocale = DeepLinks::baseLanguageParameter(_baseAddress);
+
+            const std::optional<QString> storedLocale = LocalPrefs::loadLocaleCode();
+            const std::optional<QString> storedDialect = LocalPrefs::loadTtsDialect();
+            const QStringList storedBookmarks = LocalPrefs::loadBookmarks();
+            const AnnotationToggles toggles = LocalPrefs::loadAnnotationToggles();
+
+            const std::optional<QString> savedLocale =
+                storedLocale && *storedLocale == QLatin1String("auto") ? std::nullopt : storedLocale;
+            const QStringList codes = codesOf(*locales);
+            const QString detected =
+                detectLocaleCode(codes, routeLocale, savedLocale, _hooks.preferredLanguages(),
+                                 _hooks.currentLocale());
+
+            int initial = 0;
+            if (routeSlug) {
+                const QString key = routeSlug->toLower();
+                for (qsizetype i = 0; i < poems.size(); ++i)
+                    if (poems.at(i).slug.toLower() == key || poems.at(i).id.toLower() == key) {
+                        initial = int(i);
+                        break;
+                    }
+            }
+
+            // Apply everything in one change.
+            _poems = poems;
+            _searchIndex = std::move(index);
+            _dropFilterMemo();
+            _corpusVersion = version;
+            _lexicon = std::move(*lexicon);
+            _locales = std::move(*locales);
+            _selectedIndex = initial;
+            _followSystemLocale = !savedLocale.has_value();
+            const qsizetype active = activeLocaleIndex(codes, slugsOf(_locales), detected);
+            _activeLocale = _locales.at(std::max<qsizetype>(active, 0));
+            const LocaleItem &locale = *_activeLocale;
+            if (storedDialect && !storedDialect->isEmpty())
+                _ttsDialect = *storedDialect;
+            else if (locale.code.startsWith(QLatin1String("zh")))
+                _ttsDialect = locale.code;
+            _showPhonetic = toggles.phonetic.value_or(true);
+            _showCangjie = toggles.cangjie.value_or(locale.defaultCangjie);
+            _useQuick = toggles.quick.value_or(false);
+            if (!storedBookmarks.isEmpty()) {
+                for (const QString &id : storedBookmarks)
+                    if (!_bookmarks.contains(id))
+                        _bookmarks.append(id);
+            } else if (!_poems.isEmpty() && !_bookmarks.contains(_poems.first().id)) {
+                _bookmarks.append(_poems.first().id);
+            }
+            const Poem &poem = _poems.at(std::clamp<qsizetype>(_selectedIndex, 0, _poems.size() - 1));
+            _applyInspectorFromFirstLine(poem, locale, false);
+            _loading = false;
+            Q_EMIT changed();
+            _syncPageIdentity(poem, locale);
+            _hooks.syncDailyWidget(_poems, locale, _skin);
+
+            QPointer<HomeState> self(this);
+            DeepLinks::initDeepLinkListener(
+                [self](const QString &slug) {
+                    if (self)
+                        self->_openPoemBySlug(slug);
+                },
+                _messenger);
+            if (const std::optional<QString> slug = DeepLinks::slugFromArguments(_launchArguments))
+                _openPoemBySlug(*slug);
+            Q_EMIT loadingFinished();
+        });
+    });
+}
+
+void HomeState::replaceCorpus(const PoemList &poems)
+{
+    _poems = poems;
+    _searchIndex = SearchIndex::build(poems);
+    _dropFilterMemo();
+    Q_EMIT changed();
+}
+
+// ---- Derived values ----
+
+const SearchResult &HomeState::_filteredPoems() const
+{
+    const QString key =
+        filterMemoKey(_poems.size(), _filters, SearchIndex::normalizeQuery(_searchQuery));
+    if (!_filteredCache || _filteredCacheKey != key) {
+        _filteredCache = _searchIndex.search(_filters, _searchQuery);
+        _filteredCacheKey = key;
+    }
+    return *_filteredCache;
+}
+
+qsizetype HomeState::currentPoemIndex() const
+{
+    if (_poems.isEmpty())
+        return -1;
+    const SearchResult &filtered = _filteredPoems();
+    if (filtered.empty())
+        return 0;
+    const qsizetype position = std::clamp<qsizetype>(_selectedIndex, 0, qsizetype(filtered.size()) - 1);
+    return filtered[size_t(position)].index;
+}
+
+const Poem *HomeState::currentPoem() const
+{
+    const qsizetype index = currentPoemIndex();
+    return index < 0 ? nullptr : &_poems.at(index);
+}
+
+int HomeState::currentFilteredPosition() const
+{
+    const SearchResult &filtered = _filteredPoems();
+    if (filtered.empty())
+        return -1;
+    return std::clamp(_selectedIndex, 0, int(filtered.size()) - 1);
+}
+
+QString HomeState::pageTitle() const
+{
+    const Poem *poem = currentPoem();
+    return poem && _activeLocale ? _pageTitleFor(*poem, *_activeLocale) : QString();
+}
+
+QString HomeState::_pageTitleFor(const Poem &poem, const LocaleItem &locale) const
+{
+    const std::optional<CachedNotes> notes = _hooks.cachedNotes(poem.slug, locale.code);
+    QString title = poem.titleFor(locale);
+    if (notes && !notes->title.isEmpty()) {
+        if (locale.code.startsWith(QLatin1String("zh")) || notes->title == title)
+            title = notes->title;
+        else
+            title = notes->title % QStringLiteral(" (") % title % QLatin1Char(')');
+    }
+    const QString author = notes && !notes->author.isEmpty() ? notes->author : poem.authorFor(locale);
+    return I18nExtra::buildPageTitle(locale.appName, author, poem.dynastySc, poem.form,
+                                     locale.code, title);
+}
+
+std::optional<QString> HomeState::_matchedSnippet(const Poem &poem, const LocaleItem &locale) const
+{
+    return matchedSnippet(poem, locale, _searchQuery);
+}
+
+// ---- Selection ----
+
+void HomeState::_applyInspectorFromFirstLine(const Poem &poem, const LocaleItem &locale,
+                                             bool stripPunctuation)
+{
+    const QString line = firstLineFor(poem, locale);
+    if (line.isEmpty())
+        return;
+    const QStringList characters = splitCharacters(line);
+    if (characters.isEmpty())
+        return;
+    _inspectedChar = _lexicon.lookup(characters.first());
+    const QString word = characters.mid(0, 2).join(QString());
+    _inspectedWord = stripPunctuation ? withoutWordPunctuation(word) : word;
+}
+
+void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale, const PoemList &list)
+{
+    _stopRecitation();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).id == poem.id) {
+            found = i;
+            break;
+        }
+    if (found < 0) {
+        if (_searchDebounce) {
+            _clock->cancel(*_searchDebounce);
+            _searchDebounce.reset();
+        }
+        _filters.era = kAllEras;
+        _searchQuery.clear();
+        _searchController.clear();
+        _dropFilterMemo();
+        _filters.dynasty.reset();
+        _filters.author.reset();
+        _filters.theme.reset();
+        _filters.emotion.reset();
+        const qsizetype inCorpus = _findInCorpus(poem.id);
+        _selectedIndex = int(std::max<qsizetype>(inCorpus, 0));
+    } else {
+        _selectedIndex = int(found);
+    }
+    _applyInspectorFromFirstLine(poem, locale, true);
+    _mobileTab = 0;
+    Q_EMIT changed();
+    _syncPageIdentity(poem, locale);
+}
+
+void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale)
+{
+    // The filtered list as poems, without copying the corpus.
+    PoemList list;
+    const SearchResult &filtered = _filteredPoems();
+    list.reserve(qsizetype(filtered.size()));
+    for (const SearchHit &hit : filtered)
+        list.append(_poems.at(hit.index));
+    _selectPoemAndRead(poem, locale, list);
+}
+
+qsizetype HomeState::_findInCorpus(const QString &id) const
+{
+    for (qsizetype i = 0; i < _poems.size(); ++i)
+        if (_poems.at(i).id == id)
+            return i;
+    return -1;
+}
+
+void HomeState::_openPoemBySlug(const QString &slug)
+{
+    if (_poems.isEmpty() || !_activeLocale)
+        return;
+    const QString key = slug.trimmed().toLower();
+    for (const Poem &poem : std::as_const(_poems))
+        if (poem.slug.toLower() == key || poem.id.toLower() == key) {
+            _selectPoemAndRead(poem, *_activeLocale);
+            return;
+        }
+}
+
+void HomeState::chooseFilteredPoem(int position)
+{
+    const SearchResult &filtered = _filteredPoems();
+    if (position < 0 || position >= int(filtered.size()) || !_activeLocale)
+        return;
+    _stopRecitation();
+    const Poem &poem = _poems.at(filtered[size_t(position)].index);
+    _selectedIndex = position;
+    _applyInspectorFromFirstLine(poem, *_activeLocale, true);
+    Q_EMIT changed();
+    _syncPageIdentity(poem, *_activeLocale);
+}
+
+void HomeState::_syncPageIdentity(const Poem &poem, const LocaleItem &locale)
+{
+    _hooks.setWindowTitle(_pageTitleFor(poem, locale));
+}
+
+// ---- Search and filters ----
+
+void HomeState::_dropFilterMemo()
+{
+    _filteredCache.reset();
+    _filteredCacheKey.clear();
+}
+
+void HomeState::_onSearchChanged(const QString &text)
+{
+    _searchController = text;
+    if (_searchDebounce) {
+        _clock->cancel(*_searchDebounce);
+        _searchDebounce.reset();
+    }
+    if (text.isEmpty()) {
+        _commitSearch(text);
+        return;
+    }
+    _searchDebounce = _clock->startSingleShot(kSearchDebounceMs, this, [this, text] {
+        _searchDebounce.reset();
+        _commitSearch(text);
+    });
+}
+
+void HomeState::_commitSearch(const QString &text)
+{
+    _searchQuery = text;
+    _selectedIndex = 0;
+    _dropFilterMemo();
+    Q_EMIT changed();
+}
+
+void HomeState::_clearCategoryFilters()
+{
+    _filters.dynasty.reset();
+    _filters.theme.reset();
+    _filters.emotion.reset();
+    _filters.author.reset();
+    _selectedIndex = 0;
+    Q_EMIT changed();
+}
+
+void HomeState::setSearchScope(const QString &scope)
+{
+    _filters.scope = scope;
+    _selectedIndex = 0;
+    Q_EMIT changed();
+}
+
+void HomeState::setEraFilter(const QString &era)
+{
+    _filters.era = era;
+    _selectedIndex = 0;
+    Q_EMIT changed();
+}
+
+void HomeState::_setFilter(std::optional<QString> SearchFilters::*field,
+                           const std::optional<QString> &value)
+{
+    _filters.*field = value;
+    _selectedIndex = 0;
+    Q_EMIT changed();
+}
+
+void HomeState::setDynastyFilter(const std::optional<QString> &value)
+{
+    _setFilter(&SearchFilters::dynasty, value);
+}
+
+void HomeState::setThemeFilter(const std::optional<QString> &value)
+{
+    _setFilter(&SearchFilters::theme, value);
+}
+
+void HomeState::setEmotionFilter(const std::optional<QString> &value)
+{
+    _setFilter(&SearchFilters::emotion, value);
+}
+
+void HomeState::setAuthorFilter(const std::optional<QString> &value)
+{
+    _setFilter(&SearchFilters::author, value);
+}
+
+// ---- Toggles ----
+
+void HomeState::_saveAnnotationToggles() const
+{
+    LocalPrefs::saveAnnotationToggles(_showCangjie, _showPhonetic, _useQuick);
+}
+
+void HomeState::setShowPhonetic(bool on)
+{
+    if (on == _showPhonetic)
+        return;
+    _showPhonetic = on;
+    Q_EMIT changed();
+    _saveAnnotationToggles();
+}
+
+void HomeState::setShowCangjie(bool on)
+{
+    if (on == _showCangjie)
+        return;
+    _showCangjie = on;
+    Q_EMIT changed();
+    _saveAnnotationToggles();
+}
+
+void HomeState::setUseQuick(bool on)
+{
+    if (on == _useQuick)
+        return;
+    _useQuick = on;
+    Q_EMIT changed();
+    _saveAnnotationToggles();
+}
+
+void HomeState::setVertical(bool on)
+{
+    if (on == _vertical)
+        return;
+    _vertical = on;
+    Q_EMIT changed();
+}
+
+void HomeState::setReciteMode(bool on)
+{
+    if (on == _reciteMode && _revealedChars.isEmpty())
+        return;
+    _reciteMode = on;
+    _revealedChars.clear();
+    Q_EMIT changed();
+}
+
+void HomeState::toggleBookmark(const QString &poemId)
+{
+    if (!_bookmarks.removeOne(poemId))
+        _bookmarks.append(poemId);
+    Q_EMIT changed();
+    LocalPrefs::saveBookmarks(_bookmarks);
+}
+
+void HomeState::setTtsDialect(const QString &dialect)
+{
+    if (dialect != _ttsDialect) {
+        _ttsDialect = dialect;
+        Q_EMIT changed();
+    }
+    LocalPrefs::saveTtsDialect(dialect);
+}
+
+void HomeState::setMobileTab(int tab)
+{
+    if (tab == _mobileTab)
+        return;
+    _mobileTab = tab;
+    Q_EMIT changed();
+}
+
+void HomeState::setMobileReadSegment(int segment)
+{
+    if (segment == _mobileReadSegment)
+        return;
+    _mobileReadSegment = segment;
+    Q_EMIT changed();
+}
+
+void HomeState::setMobileFontSize(double size)
+{
+    if (size == _mobileFontSize)
+        return;
+    _mobileFontSize = size;
+    Q_EMIT changed();
+}
+
+void HomeState::setTranslationFontSize(double size)
+{
+    if (size == _translationFontSize)
+        return;
+    _translationFontSize = size;
+    Q_EMIT changed();
+}
+
+void HomeState::setLastScrolledLineStart(int start)
+{
+    // Bookkeeping for scrolling; nothing on screen depends on it.
+    _lastScrolledLineStart = start;
+}
+
+void HomeState::setNotesState(const std::optional<QString> &requestKey, bool loading)
+{
+    if (requestKey == _notesRequestKey && loading == _notesLoading)
+        return;
+    _notesRequestKey = requestKey;
+    _notesLoading = loading;
+    Q_EMIT changed();
+}
+
+void HomeState::setCorpusSyncState(bool syncing, const QString &version,
+                                   const std::optional<QString> &message)
+{
+    _corpusSyncing = syncing;
+    _corpusVersion = version;
+    _corpusSyncMessage = message;
+    Q_EMIT changed();
+}
+
+void HomeState::applyGlyphTap(const GlyphTap &tap)
+{
+    if (!tap.applies)
+        return;
+    _inspectedChar = tap.inspectedChar;
+    if (tap.inspectedWord)
+        _inspectedWord = *tap.inspectedWord;
+    if (tap.reveal)
+        _revealedChars.insert(*tap.reveal);
+    Q_EMIT changed();
+}
+
+// ---- Locale ----
+
+void HomeState::_switchLocale(const LocaleItem &item, bool followSystem)
+{
+    _stopRecitation();
+    const LocaleSwitchPlan plan = planLocaleSwitch(item.code, item.defaultCangjie, followSystem);
+    _followSystemLocale = plan.followSystem;
+    _activeLocale = item;
+    _showCangjie = plan.showCangjie;
+    _useQuick = plan.useQuick;
+    if (plan.ttsDialect)
+        _ttsDialect = *plan.ttsDialect;
+    Q_EMIT changed();
+    if (!_filteredPoems().empty())
+        if (const Poem *poem = currentPoem())
+            _syncPageIdentity(*poem, item);
+    if (!_poems.isEmpty())
+        _hooks.syncDailyWidget(_poems, item, _skin);
+    LocalPrefs::saveLocaleCode(plan.savedLocale);
+    _saveAnnotationToggles();
+}
+
+void HomeState::followSystemLocaleAgain()
+{
+    if (_locales.isEmpty())
+        return;
+    const QStringList codes = codesOf(_locales);
+    const QString detected = detectLocaleCode(codes, std::nullopt, std::nullopt,
+                                              _hooks.preferredLanguages(), _hooks.currentLocale());
+    const qsizetype index = followSystemLocaleIndex(codes, detected);
+    _switchLocale(_locales.at(std::max<qsizetype>(index, 0)), true);
+}
+
+// ---- Mini window ----
+
+void HomeState::_toggleMiniWindowMode(bool mini)
+{
+    if (mini != _miniMode) {
+        _miniMode = mini;
+        Q_EMIT changed();
+    }
+    DesktopWindowService::setMiniMode(mini, mini ? _miniPinned : false, _messenger);
+}
+
+void HomeState::_toggleMiniPinned()
+{
+    _miniPinned = !_miniPinned;
+    Q_EMIT changed();
+    DesktopWindowService::setAlwaysOnTop(_miniPinned, _messenger);
+}
+
+void HomeState::_stopRecitation()
+{
+    if (_hooks.stopRecitation)
+        _hooks.stopRecitation();
+}
+
+} // namespace verso

@@ -1,0 +1,273 @@
+#pragma once
+// HomeState: every field of the main screen and every action on it, without widgets.
+//
+// Each action changes the fields in one step and then emits changed() once; preference
+// saves and window-service calls follow, without waiting. Derived values (the filtered
+// list, the current poem, the page title) are computed from the fields; the filtered list
+// is memoised by its filter key. Time (the search debounce, "today") comes from the Clock
+// given at construction. Lives on the UI thread; the Clock must outlive it.
+//
+// Collaborators that other areas provide are reached through Hooks, each with a working
+// default: the cached over-the-air corpus and its version, the notes already in memory
+// (page title), recitation stop, the window title and the daily widget.
+#include "core/models/char_lexicon.h"
+#include "core/models/locale_item.h"
+#include "core/models/poem.h"
+#include "core/state/clock.h"
+#include "core/state/glyph_rules.h"
+#include "core/state/search_index.h"
+#include "core/theme/app_themes.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+namespace verso {
+
+class BinaryMessenger;
+
+// Which arrangement the screen shows.
+enum class HomeLayout { Loading, Mini, Wide, Narrow };
+// Loading while loading; else mini in mini mode whatever the width; else wide from 900
+// logical pixels; else narrow.
+HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth);
+
+class HomeState : public QObject {
+    Q_OBJECT
+
+public:
+    // The notes title and author already in memory for a poem and locale (page title).
+    struct CachedNotes {
+        QString title;
+        QString author;
+    };
+    struct Hooks {
+        // Cached over-the-air corpus (none or empty: use the built-in one).
+        std::function<QFuture<std::optional<PoemList>>()> loadCachedPoems;
+        // Version label of the corpus in use ("bundled" when nothing was downloaded).
+        std::function<QFuture<QString>()> getSavedVersion;
+        // Notes in memory for (slug, locale code); never starts a fetch.
+        std::function<std::optional<CachedNotes>(const QString &slug, const QString &code)> cachedNotes;
+        // Ends whatever the recitation service is reciting.
+        std::function<void()> stopRecitation;
+        // Sends the window title (default: WindowTitleService::setTitle).
+        std::function<void(const QString &title)> setWindowTitle;
+        // Rewrites the daily widget payload (default: DailyWidgetService::syncDailyWidget
+        // with the clock's now).
+        std::function<void(const PoemList &, const LocaleItem &, VersoSkin)> syncDailyWidget;
+        // Preferred platform languages in order, and the current platform locale.
+        std::function<QStringList()> preferredLanguages;
+        std::function<QString()> currentLocale;
+    };
+
+    static inline const QString kAllEras = QStringLiteral("全部");
+    // The era chips, in order.
+    static const QStringList &eraNames();
+    static constexpr int kSearchDebounceMs = 140;
+
+    // `clock` nullptr means Clock::system(); `messenger` nullptr the default messenger.
+    explicit HomeState(Clock *clock = nullptr, BinaryMessenger *messenger = nullptr,
+                       QObject *parent = nullptr);
+    ~HomeState() override;
+
+    Hooks &hooks() { return _hooks; }
+
+    // ---- Inputs from the root object ----
+    VersoSkin skin() const { return _skin; }
+    // A changed skin rewrites the daily widget once loading is over.
+    void setSkin(VersoSkin skin);
+    // Arguments after the program path: a "verso" link or a bare slug among them opens
+    // that poem once loading is over.
+    void setLaunchArguments(const QStringList &arguments) { _launchArguments = arguments; }
+    // The application's base address (start route); default: the working directory.
+    void setBaseAddress(const QUrl &address) { _baseAddress = address; }
+
+    // ---- Loading ----
+    // Reads the three assets, waits for the cached corpus, the saved version and the saved
+    // values in order, then applies everything in one change. A broken asset leaves the
+    // screen loading and logs why. Emits loadingFinished() after the change.
+    void _loadData();
+    // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
+    // the selection index stays and is clamped when used.
+    void replaceCorpus(const PoemList &poems);
+
+    // ---- Fields ----
+    const PoemList &poems() const { return _poems; }
+    const SearchIndex &searchIndex() const { return _searchIndex; }
+    const CharLexicon &lexicon() const { return _lexicon; }
+    const LocaleList &locales() const { return _locales; }
+    // The active locale; a default item until loading ends.
+    const LocaleItem &activeLocale() const;
+    bool hasActiveLocale() const { return _activeLocale.has_value(); }
+    const QString &searchText() const { return _searchController; }
+    const QString &corpusVersion() const { return _corpusVersion; }
+    bool corpusSyncing() const { return _corpusSyncing; }
+    const std::optional<QString> &corpusSyncMessage() const { return _corpusSyncMessage; }
+    int selectedIndex() const { return _selectedIndex; }
+    int mobileTab() const { return _mobileTab; }
+    int mobileReadSegment() const { return _mobileReadSegment; }
+    double mobileFontSize() const { return _mobileFontSize; }
+    const QString &eraFilter() const { return _filters.era; }
+    const std::optional<QString> &dynastyFilter() const { return _filters.dynasty; }
+    const std::optional<QString> &themeFilter() const { return _filters.theme; }
+    const std::optional<QString> &emotionFilter() const { return _filters.emotion; }
+    const std::optional<QString> &authorFilter() const { return _filters.author; }
+    const QString &searchScope() const { return _filters.scope; }
+    const SearchFilters &filters() const { return _filters; }
+    const QString &searchQuery() const { return _searchQuery; }
+    double translationFontSize() const { return _translationFontSize; }
+    bool showPhonetic() const { return _showPhonetic; }
+    bool showCangjie() const { return _showCangjie; }
+    bool useQuick() const { return _useQuick; }
+    bool vertical() const { return _vertical; }
+    bool reciteMode() const { return _reciteMode; }
+    const QSet<QString> &revealedChars() const { return _revealedChars; }
+    // Bookmarked ids in the order they were added.
+    const QStringList &bookmarks() const { return _bookmarks; }
+    bool isBookmarked(const QString &id) const { return _bookmarks.contains(id); }
+    int lastScrolledLineStart() const { return _lastScrolledLineStart; }
+    const std::optional<QString> &notesRequestKey() const { return _notesRequestKey; }
+    bool notesLoading() const { return _notesLoading; }
+    bool followSystemLocale() const { return _followSystemLocale; }
+    const QString &ttsDialect() const { return _ttsDialect; }
+    const std::optional<CharAnnotation> &inspectedChar() const { return _inspectedChar; }
+    const QString &inspectedWord() const { return _inspectedWord; }
+    bool loading() const { return _loading; }
+    bool miniMode() const { return _miniMode; }
+    bool miniPinned() const { return _miniPinned; }
+    bool searchDebouncePending() const { return _searchDebounce.has_value(); }
+
+    // ---- Derived values ----
+    // The filtered, ranked list (corpus indexes with scores), memoised by its filter key.
+    const SearchResult &_filteredPoems() const;
+    const QString &filteredCacheKey() const { return _filteredCacheKey; }
+    // Corpus index of the current poem: the filtered entry at the clamped selection, or
+    // the corpus's first poem when the filtered list is empty; -1 for an empty corpus.
+    qsizetype currentPoemIndex() const;
+    const Poem *currentPoem() const;
+    // Position of the current poem in the filtered list, or -1 when the list is empty.
+    int currentFilteredPosition() const;
+    // The page title of the current poem in the active locale ("" before loading).
+    QString pageTitle() const;
+    QString _pageTitleFor(const Poem &poem, const LocaleItem &locale) const;
+    std::optional<QString> _matchedSnippet(const Poem &poem, const LocaleItem &locale) const;
+
+    // ---- Actions ----
+    // Makes `poem` current, picked from `list`; a poem outside the list clears every
+    // filter and the search first.
+    void _selectPoemAndRead(const Poem &poem, const LocaleItem &locale, const PoemList &list);
+    // The same with the current filtered list as the list.
+    void _selectPoemAndRead(const Poem &poem, const LocaleItem &locale);
+    // Opens the poem whose slug or id equals `slug` ignoring case and blanks.
+    void _openPoemBySlug(const QString &slug);
+    // A tap on an entry of the filtered list (sidebar, library): selection and inspector
+    // change, the narrow tab does not.
+    void chooseFilteredPoem(int position);
+    // Sets the window title for a poem.
+    void _syncPageIdentity(const Poem &poem, const LocaleItem &locale);
+
+    void _onSearchChanged(const QString &text);
+    void _clearCategoryFilters();
+    void setSearchScope(const QString &scope);
+    void setEraFilter(const QString &era);
+    void setDynastyFilter(const std::optional<QString> &value);
+    void setThemeFilter(const std::optional<QString> &value);
+    void setEmotionFilter(const std::optional<QString> &value);
+    void setAuthorFilter(const std::optional<QString> &value);
+
+    // Annotation toggles are saved after the change.
+    void setShowPhonetic(bool on);
+    void setShowCangjie(bool on);
+    void setUseQuick(bool on);
+    void setVertical(bool on);
+    // Also empties the revealed characters.
+    void setReciteMode(bool on);
+    // Adds or removes the id, then saves the bookmarks.
+    void toggleBookmark(const QString &poemId);
+    // Sets the dialect and saves it.
+    void setTtsDialect(const QString &dialect);
+    void setMobileTab(int tab);
+    void setMobileReadSegment(int segment);
+    void setMobileFontSize(double size);
+    void setTranslationFontSize(double size);
+    void setLastScrolledLineStart(int start);
+    void setNotesState(const std::optional<QString> &requestKey, bool loading);
+    void setCorpusSyncState(bool syncing, const QString &version,
+                            const std::optional<QString> &message);
+    // A glyph cell's tap outcome, in one change.
+    void applyGlyphTap(const GlyphTap &tap);
+
+    void _switchLocale(const LocaleItem &item, bool followSystem);
+    // The picker's follow-system entry: detect anew and switch with followSystem on.
+    void followSystemLocaleAgain();
+
+    // Switches mini mode, then tells the window service (always-on-top = _miniPinned
+    // when entering, false when leaving).
+    void _toggleMiniWindowMode(bool mini);
+    void _toggleMiniPinned();
+
+Q_SIGNALS:
+    // One emission per action that changed something.
+    void changed();
+    // After loading has applied its results.
+    void loadingFinished();
+
+private:
+    void _applyInspectorFromFirstLine(const Poem &poem, const LocaleItem &locale,
+                                      bool stripPunctuation);
+    void _dropFilterMemo();
+    void _commitSearch(const QString &text);
+    void _setFilter(std::optional<QString> SearchFilters::*field, const std::optional<QString> &value);
+    void _saveAnnotationToggles() const;
+    void _stopRecitation();
+    qsizetype _findInCorpus(const QString &key) const;
+
+    Clock *_clock;
+    BinaryMessenger *_messenger;
+    Hooks _hooks;
+    VersoSkin _skin = VersoSkin::ricePaper;
+    QStringList _launchArguments;
+    QUrl _baseAddress;
+
+    PoemList _poems;
+    SearchIndex _searchIndex;
+    mutable std::optional<SearchResult> _filteredCache;
+    mutable QString _filteredCacheKey;
+    std::optional<Clock::TimerId> _searchDebounce;
+    QString _searchController;
+    QString _corpusVersion = QStringLiteral("bundled");
+    bool _corpusSyncing = false;
+    std::optional<QString> _corpusSyncMessage;
+    CharLexicon _lexicon;
+    LocaleList _locales;
+    std::optional<LocaleItem> _activeLocale;
+    int _selectedIndex = 0;
+    int _mobileTab = 0;
+    int _mobileReadSegment = 0;
+    double _mobileFontSize = 15.5;
+    SearchFilters _filters;
+    QString _searchQuery;
+    double _translationFontSize = 18.5;
+    bool _showPhonetic = true;
+    bool _showCangjie = false;
+    bool _useQuick = false;
+    bool _vertical = false;
+    bool _reciteMode = false;
+    QSet<QString> _revealedChars;
+    QStringList _bookmarks;
+    int _lastScrolledLineStart = -1;
+    std::optional<QString> _notesRequestKey;
+    bool _notesLoading = false;
+    bool _followSystemLocale = true;
+    QString _ttsDialect = QStringLiteral("zh-CN");
+    std::optional<CharAnnotation> _inspectedChar;
+    QString _inspectedWord;
+    bool _loading = true;
+    bool _miniMode = false;
+    bool _miniPinned = true;
+};
+
+} // namespace verso
