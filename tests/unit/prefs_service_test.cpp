@@ -109,8 +109,8 @@ TEST_F(LocalPrefsTest, FreshStoreGivesDefaults)
 
 TEST_F(LocalPrefsTest, SavedValuesSurviveReopening)
 {
-    LocalPrefs::saveSkin(static_cast<verso::VersoSkin>(4));
-    LocalPrefs::saveAppearanceMode(static_cast<verso::VersoAppearanceMode>(2));
+    LocalPrefs::saveSkin(verso::VersoSkin::vintageBrown);
+    LocalPrefs::saveAppearanceMode(verso::VersoAppearanceMode::dark);
     LocalPrefs::saveLocaleCode(QStringLiteral("zh-HK"));
     LocalPrefs::saveTtsDialect(QStringLiteral("zh-TW"));
     LocalPrefs::saveBookmarks({QStringLiteral("li-bai-1"), QStringLiteral("du-fu-2")});
@@ -302,7 +302,7 @@ TEST_F(LocalPrefsTest, UnwritableLocationGivesDefaultsAndSwallowsSaves)
     LocalPrefs::setStorePath(blocker + QStringLiteral("/prefs.sqlite"));
 
     expectAllDefaults();
-    LocalPrefs::saveSkin(static_cast<verso::VersoSkin>(3));
+    LocalPrefs::saveSkin(verso::VersoSkin::inkAsh);
     LocalPrefs::saveBookmarks({QStringLiteral("a")});
     LocalPrefs::saveAnnotationToggles(true, true, true);
     EXPECT_FALSE(LocalPrefs::setText(LocalPrefs::kDailyWidgetPayload, QStringLiteral("{}")));
@@ -323,7 +323,7 @@ TEST_F(LocalPrefsTest, CorruptFileGivesDefaultsAndIsLeftAlone)
     }
     LocalPrefs::setStorePath(corrupt);
     expectAllDefaults();
-    LocalPrefs::saveSkin(static_cast<verso::VersoSkin>(3));
+    LocalPrefs::saveSkin(verso::VersoSkin::inkAsh);
     LocalPrefs::saveAnnotationToggles(true, true, true);
     EXPECT_FALSE(LocalPrefs::setInt(QStringLiteral("verso_test"), 1));
     expectAllDefaults();

@@ -1,0 +1,164 @@
+#include "core/models/poem_corpus.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using verso::CorpusReadResult;
+using verso::PoemCorpus;
+
+namespace {
+
+CorpusReadResult parse(const QByteArray &json)
+{
+    return PoemCorpus::parse(json);
+}
+
+} // namespace
+
+TEST(PoemCorpus, KeepsArrayOrder)
+{
+    const CorpusReadResult result =
+        parse(R"([{"id": "b"}, {"id": "a", "linesSc": ["x"]}, {"id": "c"}])");
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_EQ(result.poems.size(), 3);
+    EXPECT_EQ(result.poems[0].id, QStringLiteral("b"));
+    EXPECT_EQ(result.poems[1].id, QStringLiteral("a"));
+    EXPECT_EQ(result.poems[2].id, QStringLiteral("c"));
+    EXPECT_EQ(result.errorIndex, -1);
+}
+
+TEST(PoemCorpus, EmptyArrayIsAnEmptyCorpus)
+{
+    const CorpusReadResult result = parse("  [ ]\n");
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.poems.isEmpty());
+}
+
+// The first wrong type anywhere rejects the whole corpus, naming the element and key.
+TEST(PoemCorpus, WrongTypeRejectsTheWholeCorpus)
+{
+    const struct {
+        const char *json;
+        qsizetype index;
+        const char *key;
+    } cases[] = {
+        {R"([{"id": "a"}, {"id": 2}])", 1, "id"},
+        {R"([{"id": "a", "titleSc": 1}, {"id": 2}])", 0, "titleSc"},
+        {R"([{}, {}, {"linesSc": ["a", false]}])", 2, "linesSc"},
+        {R"([{}, {"translations": {"en": ["x"]}}])", 1, "translations"},
+        {R"([{}, {"appreciation": "x"}])", 1, "appreciation"},
+        {R"([{}, {"imagery": [1]}])", 1, "imagery"},
+        {R"([{}, {"hasExternalNotes": 0}])", 1, "hasExternalNotes"},
+        {R"([{"lines": {}}])", 0, "lines"},
+        {R"([{"emotion": 1}, {"theme": 1}])", 0, "emotion"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        const CorpusReadResult result = parse(c.json);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.poems.isEmpty());
+        EXPECT_EQ(result.errorIndex, c.index);
+        EXPECT_EQ(result.errorKey, QString::fromUtf8(c.key));
+        EXPECT_TRUE(result.error.contains(QStringLiteral("poem %1").arg(c.index)))
+            << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.key))))
+            << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QLatin1Char('\n')));
+    }
+}
+
+TEST(PoemCorpus, MalformedInputIsRejected)
+{
+    const struct {
+        const char *name;
+        QByteArray json;
+        qsizetype index; // element at fault, -1 when the document as a whole is
+    } cases[] = {
+        {"empty", "", -1},
+        {"whitespace", "  \n", -1},
+        {"not an array", R"({"id": "a"})", -1},
+        {"a string", R"("poems")", -1},
+        {"element not an object", R"([{}, "x"])", 1},
+        {"element an array", R"([[]])", 0},
+        {"element null", R"([null])", 0},
+        {"truncated in a string", R"([{"id": "a"}, {"titleSc": "静夜)", -1},
+        {"truncated after an element", R"([{"id": "a"},)", -1},
+        {"truncated inside an object", R"([{"id": "a")", -1},
+        {"missing close", R"([{"id": "a"})", -1},
+        {"trailing content", R"([{"id": "a"}] [])", -1},
+        {"trailing garbage", R"([] x)", -1},
+        {"invalid UTF-8", QByteArray("[{\"titleSc\": \"\xE9\x9D\"}]"), -1},
+        {"overlong UTF-8", QByteArray("[{\"titleSc\": \"\xC0\xAF\"}]"), -1},
+        {"NUL byte", QByteArray("[{\"id\": \"a\"}]\0", 14), -1},
+        {"bad literal", R"([{"id": nul}])", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CorpusReadResult result = parse(c.json);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.poems.isEmpty());
+        EXPECT_FALSE(result.error.isEmpty());
+        if (c.index >= 0) {
+            EXPECT_EQ(result.errorIndex, c.index);
+        }
+    }
+}
+
+TEST(PoemCorpus, ParsesInPlaceWhenTheBufferHasRoom)
+{
+    QByteArray json(R"([{"id": "a", "linesSc": ["床前明月光，"]}])");
+    json.reserve(json.size() + 128);
+    const CorpusReadResult inPlace = PoemCorpus::parse(json);
+    ASSERT_TRUE(inPlace.ok());
+    ASSERT_EQ(inPlace.poems.size(), 1);
+    EXPECT_EQ(inPlace.poems[0].linesSc.value(0), QStringLiteral("床前明月光，"));
+    // The texts outlive the input buffer.
+    json.fill('x');
+    EXPECT_EQ(inPlace.poems[0].id, QStringLiteral("a"));
+}
+
+TEST(PoemCorpus, ReadsFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("corpus.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"id": "a"}, {"id": "b"}])");
+    file.close();
+
+    const CorpusReadResult result = PoemCorpus::parseFile(path);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.poems.size(), 2);
+
+    const CorpusReadResult missing = PoemCorpus::parseFile(dir.filePath(QStringLiteral("none")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+TEST(PoemCorpus, ReadsTheFixtureAndTheBuiltInCorpus)
+{
+    const CorpusReadResult fixture =
+        PoemCorpus::parseFile(verso::test::fixturePath(QStringLiteral("corpus_small.json")));
+    ASSERT_TRUE(fixture.ok()) << fixture.error.toStdString();
+    EXPECT_EQ(fixture.poems.size(), 3);
+
+    const CorpusReadResult builtIn = PoemCorpus::parseFile(
+        verso::test::sourcePath(QStringLiteral("assets/data/poems_corpus.json")));
+    ASSERT_TRUE(builtIn.ok()) << builtIn.error.toStdString();
+    ASSERT_FALSE(builtIn.poems.isEmpty());
+    QStringList ids;
+    for (const verso::Poem &poem : builtIn.poems) {
+        SCOPED_TRACE(poem.id.toStdString());
+        EXPECT_FALSE(ids.contains(poem.id));
+        ids.append(poem.id);
+        EXPECT_FALSE(poem.titleSc.isEmpty());
+        EXPECT_FALSE(poem.linesSc.isEmpty());
+        EXPECT_EQ(poem.linesSc.size(), poem.linesTw.size());
+        EXPECT_EQ(poem.linesSc.size(), poem.linesHk.size());
+        for (const QChar ch : poem.slug)
+            EXPECT_TRUE(ch.isLower() || ch.isDigit() || ch == QLatin1Char('-'));
+    }
+}
