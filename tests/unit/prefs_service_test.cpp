@@ -334,7 +334,7 @@ TEST_F(LocalPrefsTest, CorruptFileGivesDefaultsAndIsLeftAlone)
     EXPECT_EQ(file.readAll(), garbage);
 }
 
-TEST_F(LocalPrefsTest, EnvironmentChoosesTheFileUnlessOverridden)
+TEST_F(LocalPrefsTest, StoreFileLocation)
 {
     const QString fromEnvironment = dir.filePath(QStringLiteral("env.sqlite"));
     const QByteArray previous = qgetenv("VERSO_PREFS_PATH");
@@ -347,6 +347,22 @@ TEST_F(LocalPrefsTest, EnvironmentChoosesTheFileUnlessOverridden)
     LocalPrefs::setStorePath(path);
     EXPECT_EQ(LocalPrefs::storePath(), path);
     EXPECT_FALSE(LocalPrefs::loadLocaleCode().has_value());
+
+    // Without either, the store lives in the application data folder, created on demand.
+    qunsetenv("VERSO_PREFS_PATH");
+    const QByteArray previousHome = qgetenv("VERSO_HOME_ROOT");
+    qputenv("VERSO_HOME_ROOT", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    LocalPrefs::setStorePath(QString());
+    const QString expected = dir.filePath(QStringLiteral("home/appdata/verso_prefs.sqlite"));
+    EXPECT_EQ(LocalPrefs::storePath(), expected);
+    EXPECT_TRUE(LocalPrefs::setText(LocalPrefs::kLocale, QStringLiteral("fr")));
+    EXPECT_TRUE(QFile::exists(expected));
+    LocalPrefs::setStorePath(path);
+
+    if (previousHome.isNull())
+        qunsetenv("VERSO_HOME_ROOT");
+    else
+        qputenv("VERSO_HOME_ROOT", previousHome);
     if (previous.isNull())
         qunsetenv("VERSO_PREFS_PATH");
     else
