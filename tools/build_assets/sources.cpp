@@ -75,7 +75,12 @@ QString lettersOnly(const QString &s)
 QString ciTitle(const QString &rhythmic, const QStringList &paragraphs)
 {
     QString tune = cleanTitle(rhythmic);
-    if (tune.contains(u'·') || paragraphs.isEmpty())
+    // "江神子・江城子": an alias, then the tune name anthologies print.
+    if (tune.contains(u'·')) {
+        const QStringList names = tune.split(u'·', Qt::SkipEmptyParts);
+        tune = names.last() == u"自度曲"_s ? names.first() : names.last();
+    }
+    if (paragraphs.isEmpty())
         return tune;
     static const QRegularExpression firstPhrase(u"^[^，。、？！；：]+"_s);
     const QString phrase = firstPhrase.match(paragraphs.first()).captured(0);
