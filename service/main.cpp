@@ -79,6 +79,9 @@ int main(int argc, char **argv)
 
     const unsigned workers = std::max(8u, 2 * std::thread::hardware_concurrency());
     server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // Headers and body go out in separate writes; without this, Nagle and delayed ACKs
+    // add 40 ms to every keep-alive reply.
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(1000);
     server->set_payload_max_length(64 * 1024);
 

@@ -102,7 +102,7 @@ void answerSpeech(ServiceContext &context, const httplib::Request &request, http
         fail(response, 500, "speech synthesis failed: " + outcome.error);
         return;
     }
-    write(*outcome.result, response);
+    write(outcome.result, response);
 }
 
 void serveNotes(ServiceContext &context, const httplib::Request &request, httplib::Response &response)
@@ -194,6 +194,7 @@ void serveStats(ServiceContext &context, httplib::Response &response)
 {
     const SpeechStoreStats stats = context.speech.stats();
     const QJsonObject body{{QStringLiteral("syntheses"), static_cast<qint64>(stats.syntheses)},
+                           {QStringLiteral("memoryHits"), static_cast<qint64>(stats.memoryHits)},
                            {QStringLiteral("diskHits"), static_cast<qint64>(stats.diskHits)},
                            {QStringLiteral("shared"), static_cast<qint64>(stats.shared)}};
     response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), jsonType);
@@ -255,13 +256,18 @@ void installRoutes(httplib::Server &server, ServiceContext &context)
     });
 
     server.Get("/api/tts", [&context](const httplib::Request &request, httplib::Response &response) {
-        answerSpeech(context, request, response, [](const SpeechResult &result, httplib::Response &out) {
-            out.set_content(result.mp3, "audio/mpeg");
+        answerSpeech(context, request, response, [](std::shared_ptr<const SpeechResult> result, httplib::Response &out) {
+            // Served straight from the shared result, without a copy per request.
+            const std::size_t size = result->mp3.size();
+            out.set_content_provider(size, "audio/mpeg",
+                [result](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                    return sink.write(result->mp3.data() + offset, length);
+                });
         });
     });
     server.Get("/api/tts-timings", [&context](const httplib::Request &request, httplib::Response &response) {
-        answerSpeech(context, request, response, [](const SpeechResult &result, httplib::Response &out) {
-            out.set_content(result.timingsJson, jsonType);
+        answerSpeech(context, request, response, [](std::shared_ptr<const SpeechResult> result, httplib::Response &out) {
+            out.set_content(result->timingsJson, jsonType);
         });
     });
     server.Get("/api/poem-notes", [&context](const httplib::Request &request, httplib::Response &response) {

@@ -49,10 +49,36 @@ constexpr int silenceMs = 100;
 
 } // namespace
 
-SpeechStore::SpeechStore(std::filesystem::path cacheFolder)
+SpeechStore::SpeechStore(std::filesystem::path cacheFolder, std::size_t memoryBudgetBytes)
     : _folder(std::move(cacheFolder) / "tts")
     , _engineVersion(SpeechSynthesizer::engineVersion())
+    , _memoryBudget(memoryBudgetBytes)
 {
+}
+
+std::shared_ptr<const SpeechResult> SpeechStore::recall(const std::string &key)
+{
+    const auto found = _memory.find(key);
+    if (found == _memory.end())
+        return nullptr;
+    _recency.splice(_recency.begin(), _recency, found->second.recency);
+    return found->second.result;
+}
+
+void SpeechStore::remember(const std::string &key, std::shared_ptr<const SpeechResult> result)
+{
+    const std::size_t bytes = result->mp3.size() + result->timingsJson.size() + key.size();
+    if (bytes > _memoryBudget || _memory.count(key))
+        return;
+    while (_memoryBytes + bytes > _memoryBudget && !_recency.empty()) {
+        const auto oldest = _memory.find(_recency.back());
+        _memoryBytes -= oldest->second.result->mp3.size() + oldest->second.result->timingsJson.size() + oldest->first.size();
+        _memory.erase(oldest);
+        _recency.pop_back();
+    }
+    _recency.push_front(key);
+    _memory.emplace(key, Remembered{std::move(result), _recency.begin()});
+    _memoryBytes += bytes;
 }
 
 std::string SpeechStore::keyFor(std::string_view lang, std::string_view voice, std::string_view text) const
@@ -118,6 +144,10 @@ SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, st
         std::promise<SpeechOutcome> promise;
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            if (auto remembered = recall(key)) {
+                ++_memoryHits;
+                return {std::move(remembered), false, {}};
+            }
             if (const auto found = _inflight.find(key); found != _inflight.end()) {
                 pending = found->second;
                 step = Step::Wait;
@@ -140,6 +170,8 @@ SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, st
             auto cached = std::make_shared<SpeechResult>();
             if (readCached(key, *cached)) {
                 ++_diskHits;
+                std::lock_guard<std::mutex> lock(_mutex);
+                remember(key, cached);
                 return {std::move(cached), false, {}};
             }
             continue;  // removed or damaged in between: synthesise it again
@@ -153,6 +185,8 @@ SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, st
         }
         promise.set_value(outcome);
         std::lock_guard<std::mutex> lock(_mutex);
+        if (outcome.result)
+            remember(key, outcome.result);
         _inflight.erase(key);
         return outcome;
     }
@@ -160,7 +194,7 @@ SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, st
 
 SpeechStoreStats SpeechStore::stats() const
 {
-    return {_syntheses.load(), _diskHits.load(), _shared.load()};
+    return {_syntheses.load(), _memoryHits.load(), _diskHits.load(), _shared.load()};
 }
 
 } // namespace verso::service

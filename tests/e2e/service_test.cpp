@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -529,6 +530,48 @@ TEST(ServiceCommandLineTest, BadOptionsAreRefusedWithAMessage)
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
         EXPECT_TRUE(process.readAllStandardError().startsWith("verso-service: "));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServiceTlsTest, ServesHttpsWithTheGivenCertificate)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    ASSERT_FALSE(openssl.isEmpty()) << "the openssl tool is missing (Debian package openssl)";
+    QTemporaryDir folder;
+    const QString certificate = folder.filePath(QStringLiteral("cert.pem"));
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+    ServiceProcess service;
+    ServiceProcess::Options options;
+    options.corpusFile = fixturePath(QStringLiteral("service/corpus.json"));
+    options.extraArguments = {QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"), key};
+    ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
+    EXPECT_EQ(service.baseUrl().scheme(), QStringLiteral("https"));
+
+    QNetworkRequest request(service.url(QStringLiteral("/api/corpus/manifest")));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(certificate);
+    request.setSslConfiguration(tls);
+    const HttpReply trusted = httpGet(request);
+    EXPECT_EQ(trusted.status, 200) << trusted.error.toStdString();
+    EXPECT_EQ(jsonObject(trusted.body).value(QStringLiteral("count")).toInteger(), 5);
+
+    // Without trusting the certificate the reader's client refuses the connection.
+    const HttpReply untrusted = httpGet(service.url(QStringLiteral("/api/corpus/manifest")));
+    EXPECT_EQ(untrusted.status, 0);
+    EXPECT_FALSE(untrusted.error.isEmpty());
+    EXPECT_TRUE(service.stop());
 }
 
 } // namespace

@@ -132,14 +132,19 @@ QByteArray HttpReply::header(const QByteArray &name) const
 HttpReply httpGet(const QUrl &url, QNetworkAccessManager *manager, int timeoutMs,
                   const QList<QPair<QByteArray, QByteArray>> &requestHeaders)
 {
+    QNetworkRequest request(url);
+    for (const auto &header : requestHeaders)
+        request.setRawHeader(header.first, header.second);
+    return httpGet(request, manager, timeoutMs);
+}
+
+HttpReply httpGet(QNetworkRequest request, QNetworkAccessManager *manager, int timeoutMs)
+{
     std::unique_ptr<QNetworkAccessManager> own;
     if (!manager) {
         own = std::make_unique<QNetworkAccessManager>();
         manager = own.get();
     }
-    QNetworkRequest request(url);
-    for (const auto &header : requestHeaders)
-        request.setRawHeader(header.first, header.second);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = manager->get(request);
     QEventLoop loop;

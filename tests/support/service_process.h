@@ -83,5 +83,7 @@ struct HttpReply {
 // GET `url` with `manager` (a fresh one when null) and wait for the whole reply.
 HttpReply httpGet(const QUrl &url, QNetworkAccessManager *manager = nullptr, int timeoutMs = 60000,
                   const QList<QPair<QByteArray, QByteArray>> &requestHeaders = {});
+// The same for a prepared request (TLS configuration, attributes).
+HttpReply httpGet(QNetworkRequest request, QNetworkAccessManager *manager = nullptr, int timeoutMs = 60000);
 
 } // namespace verso::test

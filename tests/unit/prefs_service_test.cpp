@@ -109,8 +109,8 @@ TEST_F(LocalPrefsTest, FreshStoreGivesDefaults)
 
 TEST_F(LocalPrefsTest, SavedValuesSurviveReopening)
 {
-    LocalPrefs::saveSkin(static_cast<verso::VersoSkin>(4));
-    LocalPrefs::saveAppearanceMode(static_cast<verso::VersoAppearanceMode>(2));
+    LocalPrefs::saveSkin(verso::VersoSkin::vintageBrown);
+    LocalPrefs::saveAppearanceMode(verso::VersoAppearanceMode::dark);
     LocalPrefs::saveLocaleCode(QStringLiteral("zh-HK"));
     LocalPrefs::saveTtsDialect(QStringLiteral("zh-TW"));
     LocalPrefs::saveBookmarks({QStringLiteral("li-bai-1"), QStringLiteral("du-fu-2")});
@@ -302,7 +302,7 @@ TEST_F(LocalPrefsTest, UnwritableLocationGivesDefaultsAndSwallowsSaves)
     LocalPrefs::setStorePath(blocker + QStringLiteral("/prefs.sqlite"));
 
     expectAllDefaults();
-    LocalPrefs::saveSkin(static_cast<verso::VersoSkin>(3));
+    LocalPrefs::saveSkin(verso::VersoSkin::inkAsh);
     LocalPrefs::saveBookmarks({QStringLiteral("a")});
     LocalPrefs::saveAnnotationToggles(true, true, true);
     EXPECT_FALSE(LocalPrefs::setText(LocalPrefs::kDailyWidgetPayload, QStringLiteral("{}")));
@@ -323,7 +323,7 @@ TEST_F(LocalPrefsTest, CorruptFileGivesDefaultsAndIsLeftAlone)
     }
     LocalPrefs::setStorePath(corrupt);
     expectAllDefaults();
-    LocalPrefs::saveSkin(static_cast<verso::VersoSkin>(3));
+    LocalPrefs::saveSkin(verso::VersoSkin::inkAsh);
     LocalPrefs::saveAnnotationToggles(true, true, true);
     EXPECT_FALSE(LocalPrefs::setInt(QStringLiteral("verso_test"), 1));
     expectAllDefaults();
@@ -334,7 +334,7 @@ TEST_F(LocalPrefsTest, CorruptFileGivesDefaultsAndIsLeftAlone)
     EXPECT_EQ(file.readAll(), garbage);
 }
 
-TEST_F(LocalPrefsTest, EnvironmentChoosesTheFileUnlessOverridden)
+TEST_F(LocalPrefsTest, StoreFileLocation)
 {
     const QString fromEnvironment = dir.filePath(QStringLiteral("env.sqlite"));
     const QByteArray previous = qgetenv("VERSO_PREFS_PATH");
@@ -347,6 +347,22 @@ TEST_F(LocalPrefsTest, EnvironmentChoosesTheFileUnlessOverridden)
     LocalPrefs::setStorePath(path);
     EXPECT_EQ(LocalPrefs::storePath(), path);
     EXPECT_FALSE(LocalPrefs::loadLocaleCode().has_value());
+
+    // Without either, the store lives in the application data folder, created on demand.
+    qunsetenv("VERSO_PREFS_PATH");
+    const QByteArray previousHome = qgetenv("VERSO_HOME_ROOT");
+    qputenv("VERSO_HOME_ROOT", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    LocalPrefs::setStorePath(QString());
+    const QString expected = dir.filePath(QStringLiteral("home/appdata/verso_prefs.sqlite"));
+    EXPECT_EQ(LocalPrefs::storePath(), expected);
+    EXPECT_TRUE(LocalPrefs::setText(LocalPrefs::kLocale, QStringLiteral("fr")));
+    EXPECT_TRUE(QFile::exists(expected));
+    LocalPrefs::setStorePath(path);
+
+    if (previousHome.isNull())
+        qunsetenv("VERSO_HOME_ROOT");
+    else
+        qputenv("VERSO_HOME_ROOT", previousHome);
     if (previous.isNull())
         qunsetenv("VERSO_PREFS_PATH");
     else

@@ -77,6 +77,7 @@ TEST(StandardMethodCodec, EveryKindRoundTripsWithItsOwnKind)
         {"float64 infinity", QVariant(std::numeric_limits<double>::infinity())},
         {"empty string", QVariant(QString(QLatin1String("")))},
         {"chinese string", QVariant(QStringLiteral("床前明月光 🌙"))},
+        {"string starting with a byte-order mark", QVariant(QString(QChar(0xFEFF)) + QStringLiteral("x"))},
         {"string of 300 bytes", QVariant(QString(300, QLatin1Char('a')))},
         {"string of 70000 bytes", QVariant(longText)},
         {"bytes", QVariant(allBytes)},

@@ -215,3 +215,13 @@ TEST_F(WindowChannels, SetTitleSendsTheTextItselfEveryTime)
     messenger.setMessageHandler(WindowTitleService::kChannel, {});
     EXPECT_TRUE(finished(WindowTitleService::setTitle(title)).isFinished());
 }
+
+TEST_F(WindowChannels, UnencodableArgumentsAreAnErrorWithoutSending)
+{
+    host.answer(messenger, QStringLiteral("chan"), MethodReply::success());
+    const MethodReply reply = finished(MethodChannel(QStringLiteral("chan"), &messenger)
+                                           .invoke(QStringLiteral("m"), QVariant(QDate(2024, 1, 1))))
+                                  .result();
+    EXPECT_EQ(reply.kind, MethodReply::Kind::error);
+    EXPECT_TRUE(host.calls.isEmpty());
+}

@@ -28,9 +28,12 @@ void MethodChannel::invokeMethod(const QString &method, const QVariant &argument
             !message ? MethodReply::error(QStringLiteral("unencodable-arguments"),
                                           QStringLiteral("the arguments cannot be encoded"))
                      : MethodReply::notImplemented();
-        if (onReply)
-            QTimer::singleShot(0, QCoreApplication::instance(),
-                               [onReply = std::move(onReply), reply] { onReply(reply); });
+        if (!onReply)
+            return;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QTimer::singleShot(0, app, [onReply = std::move(onReply), reply] { onReply(reply); });
+        else
+            onReply(reply); // no event loop to wait for
         return;
     }
     target->send(_name, *message,

@@ -251,7 +251,9 @@ public:
         QByteArrayView utf8;
         if (!readSize(size, 1) || !readBytes(size, utf8))
             return false;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A leading byte-order mark is part of the text, not a marker to drop.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         text = decoder.decode(utf8);
         if (decoder.hasError())
             return fail(QStringLiteral("invalid UTF-8"));

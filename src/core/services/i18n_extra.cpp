@@ -146,7 +146,7 @@ QString I18nExtra::source(const QString &code, const QString &text)
     // The English pass covers only fragments the chosen map lacks: where a map renders a
     // fragment as itself (Japanese "楚辞"), that rendering must stay.
     for (const auto &[fragment, rendering] : englishMap) {
-        const bool chosenHasIt = std::any_of(map.begin(), map.end(), [&](const auto &entry) {
+        const bool chosenHasIt = std::any_of(map.begin(), map.end(), [&fragment = fragment](const auto &entry) {
             return entry.first == fragment;
         });
         if (!chosenHasIt)

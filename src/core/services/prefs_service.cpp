@@ -20,9 +20,6 @@ namespace {
 // The stored type of a value; a load that expects another type fails.
 enum class Kind : int { integer = 1, boolean = 2, text = 3, textList = 4 };
 
-constexpr int kSkinCount = 5;
-constexpr int kAppearanceModeCount = 3;
-
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql)
@@ -297,27 +294,27 @@ bool LocalPrefs::remove(const QString &key)
 VersoSkin LocalPrefs::loadSkin()
 {
     const std::optional<qint64> index = getInt(kSkin);
-    if (index && *index >= 0 && *index < kSkinCount)
-        return static_cast<VersoSkin>(*index);
-    return static_cast<VersoSkin>(0);
+    if (index && *index >= 0 && *index < qint64(kAllSkins.size()))
+        return kAllSkins[*index];
+    return VersoSkin::ricePaper;
 }
 
 void LocalPrefs::saveSkin(VersoSkin skin)
 {
-    setInt(kSkin, static_cast<int>(skin));
+    setInt(kSkin, skinIndex(skin));
 }
 
 VersoAppearanceMode LocalPrefs::loadAppearanceMode()
 {
     const std::optional<qint64> index = getInt(kAppearance);
-    if (index && *index >= 0 && *index < kAppearanceModeCount)
-        return static_cast<VersoAppearanceMode>(*index);
-    return static_cast<VersoAppearanceMode>(0);
+    if (index && *index >= 0 && *index < qint64(kAllAppearanceModes.size()))
+        return kAllAppearanceModes[*index];
+    return VersoAppearanceMode::system;
 }
 
 void LocalPrefs::saveAppearanceMode(VersoAppearanceMode mode)
 {
-    setInt(kAppearance, static_cast<int>(mode));
+    setInt(kAppearance, appearanceModeIndex(mode));
 }
 
 std::optional<QString> LocalPrefs::loadLocaleCode()

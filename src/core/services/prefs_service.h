@@ -15,14 +15,13 @@
 // The store is opened once per process, on first use, at $VERSO_PREFS_PATH or else
 // "<application data>/verso_prefs.sqlite". Two processes may use the same file at once.
 // Thread-safe (calls are serialised), but meant for the UI thread.
+#include "core/theme/app_themes.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace verso {
-
-enum class VersoSkin;
-enum class VersoAppearanceMode;
 
 // The three annotation toggles, each absent when never saved.
 struct AnnotationToggles {

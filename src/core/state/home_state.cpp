@@ -287,19 +287,29 @@ QString HomeState::pageTitle() const
     return poem && _activeLocale ? _pageTitleFor(*poem, *_activeLocale) : QString();
 }
 
+QString pageTitleFor(const Poem &poem, const LocaleItem &locale,
+                     const std::optional<QString> &notesTitle,
+                     const std::optional<QString> &notesAuthor)
+{
+    QString title = poem.titleFor(locale);
+    if (notesTitle && !notesTitle->isEmpty()) {
+        if (locale.code.startsWith(QLatin1String("zh")) || *notesTitle == title)
+            title = *notesTitle;
+        else
+            title = *notesTitle % QStringLiteral(" (") % title % QLatin1Char(')');
+    }
+    const QString author =
+        notesAuthor && !notesAuthor->isEmpty() ? *notesAuthor : poem.authorFor(locale);
+    return I18nExtra::buildPageTitle(locale.appName, author, poem.dynastySc, poem.form,
+                                     locale.code, title);
+}
+
 QString HomeState::_pageTitleFor(const Poem &poem, const LocaleItem &locale) const
 {
     const std::optional<CachedNotes> notes = _hooks.cachedNotes(poem.slug, locale.code);
-    QString title = poem.titleFor(locale);
-    if (notes && !notes->title.isEmpty()) {
-        if (locale.code.startsWith(QLatin1String("zh")) || notes->title == title)
-            title = notes->title;
-        else
-            title = notes->title % QStringLiteral(" (") % title % QLatin1Char(')');
-    }
-    const QString author = notes && !notes->author.isEmpty() ? notes->author : poem.authorFor(locale);
-    return I18nExtra::buildPageTitle(locale.appName, author, poem.dynastySc, poem.form,
-                                     locale.code, title);
+    if (!notes)
+        return pageTitleFor(poem, locale);
+    return pageTitleFor(poem, locale, notes->title, notes->author);
 }
 
 std::optional<QString> HomeState::_matchedSnippet(const Poem &poem, const LocaleItem &locale) const

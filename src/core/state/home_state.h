@@ -35,6 +35,13 @@ enum class HomeLayout { Loading, Mini, Wide, Narrow };
 // logical pixels; else narrow.
 HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth);
 
+// The page title of a poem: the title for the locale (or the cached notes' title: alone
+// for Chinese locales, else "notes title (title)" unless they are equal), era label,
+// author (the notes' author when present), form label and the app name.
+QString pageTitleFor(const Poem &poem, const LocaleItem &locale,
+                     const std::optional<QString> &notesTitle = std::nullopt,
+                     const std::optional<QString> &notesAuthor = std::nullopt);
+
 class HomeState : public QObject {
     Q_OBJECT
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Fuzz smoke test: builds verso_core and every fuzz/*_fuzz.cpp with clang and the
+# sanitizers (preset "fuzz", build-fuzz/), then runs each fuzzer for a short while
+# (VERSO_FUZZ_SECONDS, default 15) from its seed corpus fuzz/corpus/<name>/ when there is
+# one. Exits non-zero when a build fails or a fuzzer finds a crash; the crashing input is
+# kept in build-fuzz/artifacts/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+seconds="${VERSO_FUZZ_SECONDS:-15}"
+jobs="${VERSO_FUZZ_BUILD_JOBS:-3}"
+build="$root/build-fuzz"
+
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+artifacts="$build/artifacts"
+mkdir -p "$artifacts"
+shopt -s nullglob
+# The sources name the fuzzers, so a stale binary of a removed target is never run.
+sources=("$root"/fuzz/*_fuzz.cpp)
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "fuzz: no fuzz targets in fuzz/" >&2
+    exit 1
+fi
+
+status=0
+for source in "${sources[@]}"; do
+    name="$(basename "$source" .cpp)"
+    fuzzer="$build/$name"
+    if [ ! -x "$fuzzer" ]; then
+        echo "fuzz: $name was not built" >&2
+        status=1
+        continue
+    fi
+    # Work on a copy of the seeds so that inputs found during the run never land in the tree.
+    work="$(mktemp -d)"
+    if [ -d "$root/fuzz/corpus/$name" ]; then
+        cp -R "$root/fuzz/corpus/$name/." "$work/"
+    fi
+    echo "fuzz: $name for ${seconds}s"
+    if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=0 -artifact_prefix="$artifacts/$name-" "$work" \
+            >"$build/$name.log" 2>&1; then
+        echo "fuzz: $name FAILED; last lines of $build/$name.log:" >&2
+        tail -n 40 "$build/$name.log" >&2
+        status=1
+    fi
+    rm -rf "$work"
+done
+exit $status

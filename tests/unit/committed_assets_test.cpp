@@ -1,0 +1,248 @@
+// Invariants of the committed data assets, read with the reader's own parsers: the
+// corpus, the lexicon, the locale list and the notes content.
+#include "core/models/char_lexicon.h"
+#include "core/models/locale_item.h"
+#include "core/models/poem_corpus.h"
+#include "core/services/i18n_extra.h"
+#include "support/test_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace verso;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readSource(const QString &relative)
+{
+    QFile f(test::sourcePath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Characters the lexicon must cover: letters of the Han script. Punctuation, symbols
+// (including the "□" of lost text) and spaces need no entry.
+bool needsEntry(char32_t cp)
+{
+    return QChar::script(cp) == QChar::Script_Han && QChar::isLetter(cp);
+}
+
+class CommittedAssets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const CorpusReadResult corpus =
+            PoemCorpus::parseFile(test::sourcePath(u"assets/data/poems_corpus.json"_s));
+        ASSERT_TRUE(corpus.ok()) << corpus.error.toStdString();
+        s_poems = new PoemList(corpus.poems);
+        QString error;
+        const auto lexicon =
+            CharLexicon::fromJson(QByteArrayView(readSource(u"assets/data/char_lexicon.json"_s)), &error);
+        ASSERT_TRUE(lexicon) << error.toStdString();
+        s_lexicon = new CharLexicon(*lexicon);
+        const auto locales =
+            LocaleItem::listFromJson(QByteArrayView(readSource(u"assets/i18n/locales_30.json"_s)), &error);
+        ASSERT_TRUE(locales) << error.toStdString();
+        s_locales = new LocaleList(*locales);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_poems;
+        delete s_lexicon;
+        delete s_locales;
+    }
+
+    static const PoemList &poems() { return *s_poems; }
+    static const CharLexicon &lexicon() { return *s_lexicon; }
+    static const LocaleList &locales() { return *s_locales; }
+
+private:
+    static inline PoemList *s_poems = nullptr;
+    static inline CharLexicon *s_lexicon = nullptr;
+    static inline LocaleList *s_locales = nullptr;
+};
+
+} // namespace
+
+TEST_F(CommittedAssets, CorpusHasUniqueIdsAndUrlSafeSlugs)
+{
+    ASSERT_GE(poems().size(), 1500);
+    static const QRegularExpression urlSafe(u"^[a-z0-9]+(-[a-z0-9]+)*$"_s);
+    QSet<QString> ids, slugs;
+    for (const Poem &p : poems()) {
+        SCOPED_TRACE(p.id.toStdString());
+        EXPECT_FALSE(p.id.isEmpty());
+        EXPECT_FALSE(ids.contains(p.id));
+        EXPECT_FALSE(slugs.contains(p.slug));
+        EXPECT_TRUE(urlSafe.match(p.slug).hasMatch()) << p.slug.toStdString();
+        ids.insert(p.id);
+        slugs.insert(p.slug);
+    }
+}
+
+TEST_F(CommittedAssets, EveryPoemHasAllVariantsAndPunctuatedLines)
+{
+    static const QString closing = u"，。！？；：、”’」』》）"_s;
+    for (const Poem &p : poems()) {
+        SCOPED_TRACE(p.id.toStdString());
+        for (const QString *text : {&p.titleSc, &p.titleTw, &p.titleHk, &p.authorSc, &p.authorTc,
+                                    &p.dynastySc, &p.dynastyTc})
+            EXPECT_FALSE(text->isEmpty());
+        ASSERT_FALSE(p.linesSc.isEmpty());
+        EXPECT_EQ(p.linesTw.size(), p.linesSc.size());
+        EXPECT_EQ(p.linesHk.size(), p.linesSc.size());
+        for (const QStringList *lines : {&p.linesSc, &p.linesTw, &p.linesHk})
+            for (const QString &line : *lines)
+                EXPECT_TRUE(!line.isEmpty() && closing.contains(line.back())) << line.toStdString();
+    }
+}
+
+TEST_F(CommittedAssets, LabelsAreValuesTheLabelTablesKnow)
+{
+    const QStringList englishKeys = I18nExtra::tKeys(u"en"_s);
+    static const QRegularExpression han(u"\\p{Han}"_s);
+    for (const Poem &p : poems()) {
+        SCOPED_TRACE(p.id.toStdString());
+        EXPECT_NE(p.dynastySc, u"全部"_s);
+        EXPECT_TRUE(englishKeys.contains(u"era_"_s + p.dynastySc)) << p.dynastySc.toStdString();
+        EXPECT_EQ(p.dynastyTc, I18nExtra::era(u"zh-TW"_s, p.dynastySc));
+        EXPECT_TRUE(englishKeys.contains(u"form_"_s + p.form)) << p.form.toStdString();
+        EXPECT_NE(I18nExtra::theme(u"en"_s, p.theme), p.theme) << p.theme.toStdString();
+        EXPECT_NE(I18nExtra::emotion(u"en"_s, p.emotion), p.emotion) << p.emotion.toStdString();
+        // Every fragment of the source has an English rendering.
+        EXPECT_FALSE(han.match(I18nExtra::source(u"en"_s, p.source)).hasMatch()) << p.source.toStdString();
+    }
+}
+
+TEST_F(CommittedAssets, ThemeAndEmotionAreWrittenForEveryPoem)
+{
+    // The reader files a poem without these keys under its defaults; every poem must
+    // carry a chosen value instead.
+    const QJsonArray raw = QJsonDocument::fromJson(readSource(u"assets/data/poems_corpus.json"_s)).array();
+    ASSERT_EQ(raw.size(), poems().size());
+    for (const QJsonValue &v : raw) {
+        const QJsonObject o = v.toObject();
+        SCOPED_TRACE(o.value(u"id"_s).toString().toStdString());
+        EXPECT_TRUE(o.value(u"theme"_s).isString());
+        EXPECT_TRUE(o.value(u"emotion"_s).isString());
+    }
+}
+
+TEST_F(CommittedAssets, EveryCharacterOfEveryVariantHasALexiconEntry)
+{
+    QStringList missing;
+    for (const Poem &p : poems()) {
+        QStringList texts{p.titleSc, p.titleTw, p.titleHk, p.authorSc, p.authorTc};
+        texts += p.linesSc + p.linesTw + p.linesHk;
+        for (const QString &text : texts)
+            for (char32_t cp : text.toUcs4())
+                if (needsEntry(cp)) {
+                    const QString ch = QString::fromUcs4(&cp, 1);
+                    if (lexicon().entries().value(ch).size() < 5 && !missing.contains(ch))
+                        missing << ch;
+                }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QString()).toStdString();
+    // And the lexicon holds no punctuation.
+    for (auto it = lexicon().entries().constBegin(); it != lexicon().entries().constEnd(); ++it) {
+        const QList<uint> cps = it.key().toUcs4();
+        EXPECT_TRUE(cps.size() == 1 && needsEntry(cps.first())) << it.key().toStdString();
+    }
+}
+
+TEST_F(CommittedAssets, KnownReadings)
+{
+    const struct {
+        const char *character, *pinyin, *bopomofo, *jyutping, *cangjie, *quick;
+    } cases[] = {
+        {"月", "yuè", "ㄩㄝˋ", "jyut6", "B", "B"},
+        {"日", "rì", "ㄖˋ", "jat6", "A", "A"},
+        {"春", "chūn", "ㄔㄨㄣ", "ceon1", "QKA", "QA"},
+        {"雪", "xuě", "ㄒㄩㄝˇ", "syut3", "MBSM", "MM"},
+        {"绿", "lǜ", "ㄌㄩˋ", "luk6", "VMNME", "VE"},
+        {"綠", "lǜ", "ㄌㄩˋ", "luk6", "VFVNE", "VE"},
+        {"君", "jūn", "ㄐㄩㄣ", "gwan1", "SKR", "SR"},
+        {"思", "sī", "ㄙ", "si1", "WP", "WP"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.character);
+        const CharAnnotation a = lexicon().lookup(QString::fromUtf8(c.character));
+        EXPECT_EQ(a.pinyin, QString::fromUtf8(c.pinyin));
+        EXPECT_EQ(a.bopomofo, QString::fromUtf8(c.bopomofo));
+        EXPECT_EQ(a.jyutping, QString::fromUtf8(c.jyutping));
+        EXPECT_EQ(a.cangjie, QString::fromUtf8(c.cangjie));
+        EXPECT_EQ(a.quick, QString::fromUtf8(c.quick));
+        EXPECT_FALSE(a.definition.isEmpty());
+    }
+}
+
+TEST_F(CommittedAssets, LocaleListCoversEveryVoiceLocaleWithItsDefaults)
+{
+    ASSERT_GE(locales().size(), 4);
+    const QStringList first{u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s, u"en"_s};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(locales().at(i).code, first.at(i));
+
+    QStringList codes;
+    for (const LocaleItem &l : locales())
+        codes << l.code;
+    QStringList voices = I18nExtra::voiceLocales();
+    codes.sort();
+    voices.sort();
+    EXPECT_EQ(codes, voices);
+
+    static const QStringList uiKeys{u"navDaily"_s, u"navLibrary"_s, u"navBookmarks"_s,
+                                    u"searchHint"_s, u"shareCard"_s, u"togglePhonetic"_s,
+                                    u"toggleCangjie"_s, u"toggleQuick"_s, u"translationTitle"_s,
+                                    u"noLoginBadge"_s};
+    static const QSet<QString> rtl{u"ar"_s, u"fa"_s, u"he"_s, u"ur"_s};
+    for (const LocaleItem &l : locales()) {
+        SCOPED_TRACE(l.code.toStdString());
+        const bool traditional = l.code == u"zh-TW"_s || l.code == u"zh-HK"_s;
+        EXPECT_EQ(l.slug, l.code.toLower());
+        EXPECT_EQ(l.rtl, rtl.contains(l.code));
+        EXPECT_EQ(l.script, traditional ? u"tc"_s : u"sc"_s);
+        EXPECT_EQ(l.defaultCangjie, traditional);
+        EXPECT_EQ(l.defaultPhonetic, l.code == u"zh-TW"_s   ? u"bopomofo"_s
+                                     : l.code == u"zh-HK"_s ? u"jyutping"_s
+                                                            : u"pinyin"_s);
+        EXPECT_FALSE(l.nativeName.isEmpty());
+        EXPECT_FALSE(l.flag.isEmpty());
+        for (const QString &key : uiKeys)
+            EXPECT_FALSE(l.ui.value(key).isEmpty()) << key.toStdString();
+    }
+    EXPECT_EQ(locales().at(0).appName, u"墨韵轩"_s);
+    EXPECT_EQ(locales().at(1).appName, u"墨韻軒"_s);
+    EXPECT_EQ(locales().at(2).appName, u"墨韻軒"_s);
+}
+
+TEST_F(CommittedAssets, NotesContentBelongsToCorpusPoems)
+{
+    QHash<QString, Poem> bySlug;
+    for (const Poem &p : poems())
+        bySlug.insert(p.slug, p);
+    const QDir notes(test::sourcePath(u"content/notes"_s));
+    const QStringList keys{u"title"_s, u"author"_s, u"theme"_s, u"emotion"_s,
+                           u"translation"_s, u"appreciation"_s, u"notes"_s, u"hasExternal"_s};
+    for (const QString &slug : notes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        SCOPED_TRACE(slug.toStdString());
+        ASSERT_TRUE(bySlug.contains(slug));
+        const Poem poem = bySlug.value(slug);
+        for (const QString &file : QDir(notes.filePath(slug)).entryList(QDir::Files)) {
+            SCOPED_TRACE(file.toStdString());
+            const QString locale = file.chopped(5);
+            const QJsonObject o =
+                QJsonDocument::fromJson(readSource(u"content/notes/"_s + slug + u'/' + file)).object();
+            for (const QString &key : keys)
+                EXPECT_TRUE(o.contains(key)) << key.toStdString();
+            EXPECT_EQ(o.value(u"translation"_s).toString(), poem.translations.value(locale));
+            EXPECT_EQ(o.value(u"appreciation"_s).toString(), poem.appreciation.value(locale));
+        }
+    }
+}

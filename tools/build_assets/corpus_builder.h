@@ -1,0 +1,74 @@
+#pragma once
+// Turns source poems into corpus records: cleaned lines in three script variants, era
+// and form values, stable ids, unique slugs, theme and emotion, and the curated
+// translations and appreciations.
+#include "source_poem.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace verso::tools {
+
+struct ScriptConverters;
+class Unihan;
+
+struct PoemRecord {
+    QString id;
+    QString slug;
+    QString titleSc, titleTw, titleHk;
+    QString authorSc, authorTc;
+    QString dynastySc, dynastyTc;
+    QString form, theme, emotion, source;
+    QStringList linesSc, linesTw, linesHk;
+    QMap<QString, QString> translations; // locale code -> text
+    QMap<QString, QString> appreciation;
+    QStringList notesSc;                 // glosses from the dataset
+    bool themeByRule = true;
+    bool emotionByRule = true;
+    bool curated = false;
+
+    QString key() const { return titleSc + u'|' + authorSc; }
+    QByteArray toJson() const;
+};
+
+struct CuratedPoem {
+    QString theme;
+    QString emotion;
+};
+
+struct PoemTexts {
+    QString translation;
+    QString appreciation;
+};
+
+class CorpusBuilder {
+public:
+    CorpusBuilder(const ScriptConverters &converters, const Unihan &unihan);
+
+    // Cleans, converts and labels; drops poems without text and repeats of a poem already
+    // taken (same author and opening). `dedupe` is off for the full corpus, where the
+    // dataset's own repeats are kept as they are.
+    QList<PoemRecord> build(const QList<SourcePoem> &sources, bool dedupe) const;
+
+    // Hand-chosen theme and emotion values, keyed by "titleSc|authorSc".
+    static void applyCurated(QList<PoemRecord> &poems, const QHash<QString, CuratedPoem> &curated,
+                             QStringList *unknownKeys);
+    // Translations and appreciations of one locale, keyed by "titleSc|authorSc".
+    static void applyTexts(QList<PoemRecord> &poems, const QString &locale,
+                           const QHash<QString, PoemTexts> &texts, QStringList *unknownKeys);
+
+    // Toneless pinyin of the Han characters of a text, syllables joined.
+    QString pinyinAscii(const QString &text, int maxSyllables) const;
+
+private:
+    QString simplify(const QString &traditional) const;
+
+    const ScriptConverters &_converters;
+    const Unihan &_unihan;
+};
+
+QString traditionalEra(const QString &era);
+
+} // namespace verso::tools

@@ -1,0 +1,410 @@
+// verso-build-assets: builds the committed data assets from pinned sources.
+//
+//   verso-build-assets --dataset DIST --out ROOT    corpus, lexicon, locale list, notes
+//   verso-build-assets --dataset DIST --full FILE   every Tang and Song poem and ci
+//
+// DIST is the "dist" folder of the unpacked chinese-poetry npm package; scripts/build-assets
+// fetches and unpacks it. Unihan comes from Debian's unicode-data, conversions from OpenCC.
+#include "asset_check.h"
+#include "classify.h"
+#include "corpus_builder.h"
+#include "json_out.h"
+#include "lexicon_builder.h"
+#include "script_converter.h"
+#include "sources.h"
+#include "text_clean.h"
+#include "unihan.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+using namespace verso::tools;
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        err() << "cannot write " << path << Qt::endl;
+        return false;
+    }
+    file.write(bytes);
+    return file.commit();
+}
+
+std::optional<QJsonDocument> readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err() << "cannot read " << path << Qt::endl;
+        return std::nullopt;
+    }
+    QJsonParseError e;
+    QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &e);
+    if (doc.isNull()) {
+        err() << path << ": " << e.errorString() << Qt::endl;
+        return std::nullopt;
+    }
+    return doc;
+}
+
+QByteArray corpusJson(const QList<PoemRecord> &poems)
+{
+    QByteArray out = "[\n";
+    for (qsizetype i = 0; i < poems.size(); ++i) {
+        out += poems[i].toJson();
+        out += i + 1 < poems.size() ? ",\n" : "\n";
+    }
+    return out + "]\n";
+}
+
+const QStringList kTextLocales{u"zh-CN"_s, u"en"_s, u"ja"_s, u"fr"_s, u"de"_s, u"es"_s};
+
+// The English names the label tables give themes and emotions, for notes in locales
+// that do not read Chinese.
+QString englishLabel(const QString &value)
+{
+    static const QHash<QString, QString> names{
+        {u"豪放旷达"_s, u"Heroic & Free-Spirited"_s}, {u"豪放壮阔"_s, u"Heroic & Grand"_s},
+        {u"婉约柔情"_s, u"Graceful & Tender"_s}, {u"思乡惆怅"_s, u"Nostalgic & Melancholic"_s},
+        {u"闲适淡泊"_s, u"Serene & Detached"_s}, {u"哲理励志"_s, u"Philosophical & Inspiring"_s},
+        {u"明快喜悦"_s, u"Bright & Joyful"_s}, {u"山水田园"_s, u"Nature & Pastoral"_s},
+        {u"边塞征战"_s, u"Frontier & War"_s}, {u"思乡怀古"_s, u"Homesickness & History"_s},
+        {u"思乡怀远"_s, u"Homesickness"_s}, {u"送别怀人"_s, u"Farewell & Longing"_s},
+        {u"离别赠友"_s, u"Farewell & Friendship"_s}, {u"咏史抒怀"_s, u"History & Reflection"_s},
+        {u"咏物启蒙"_s, u"Objects & Enlightenment"_s}, {u"咏物抒怀"_s, u"Objects & Reflection"_s},
+        {u"爱情闺怨"_s, u"Love & Longing"_s}, {u"节令时序"_s, u"Seasons & Festivals"_s}};
+    return names.value(value, value);
+}
+
+bool loadCurated(const QString &dataDir, QHash<QString, CuratedPoem> *curated)
+{
+    const auto doc = readJson(dataDir + u"/curated.json"_s);
+    if (!doc)
+        return false;
+    const QJsonObject o = doc->object();
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QJsonArray pair = it.value().toArray();
+        const QString theme = pair.at(0).toString();
+        const QString emotion = pair.at(1).toString();
+        if (!themeValues().contains(theme) || !emotionValues().contains(emotion)) {
+            err() << "curated.json: " << it.key() << ": unknown theme or emotion" << Qt::endl;
+            return false;
+        }
+        curated->insert(it.key(), {theme, emotion});
+    }
+    return true;
+}
+
+bool loadTexts(const QString &dataDir, const QString &locale, QHash<QString, PoemTexts> *texts)
+{
+    const QString path = dataDir + u"/translations/"_s + locale + u".json"_s;
+    if (!QFile::exists(path))
+        return true;
+    const auto doc = readJson(path);
+    if (!doc)
+        return false;
+    const QJsonObject o = doc->object();
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QJsonObject t = it.value().toObject();
+        texts->insert(it.key(), {t.value(u"translation"_s).toString().trimmed(),
+                                 t.value(u"appreciation"_s).toString().trimmed()});
+    }
+    return true;
+}
+
+// The locale list is written by hand in data/locales.json; this checks it and writes
+// it in picker order with a fixed key order.
+std::optional<QByteArray> localesJson(const QString &dataDir)
+{
+    const auto doc = readJson(dataDir + u"/locales.json"_s);
+    if (!doc)
+        return std::nullopt;
+    static const QStringList uiKeys{u"navDaily"_s, u"navLibrary"_s, u"navBookmarks"_s,
+                                    u"searchHint"_s, u"shareCard"_s, u"togglePhonetic"_s,
+                                    u"toggleCangjie"_s, u"toggleQuick"_s, u"translationTitle"_s,
+                                    u"noLoginBadge"_s};
+    QByteArray out = "[\n";
+    const QJsonArray list = doc->array();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject l = list.at(i).toObject();
+        const QString code = l.value(u"code"_s).toString();
+        const QJsonObject ui = l.value(u"ui"_s).toObject();
+        OrderedObject uiOut;
+        for (const QString &key : uiKeys) {
+            if (ui.value(key).toString().isEmpty()) {
+                err() << "locales.json: " << code << " lacks ui key " << key << Qt::endl;
+                return std::nullopt;
+            }
+            uiOut.addString(key, ui.value(key).toString());
+        }
+        const bool tc = code == u"zh-TW"_s || code == u"zh-HK"_s;
+        const bool rtl = code == u"ar"_s || code == u"fa"_s || code == u"he"_s || code == u"ur"_s;
+        const QString phonetic = code == u"zh-TW"_s ? u"bopomofo"_s
+                               : code == u"zh-HK"_s ? u"jyutping"_s
+                                                    : u"pinyin"_s;
+        OrderedObject o;
+        o.addString(u"code"_s, code)
+            .addString(u"slug"_s, code.toLower())
+            .addString(u"nativeName"_s, l.value(u"nativeName"_s).toString())
+            .addString(u"englishName"_s, l.value(u"englishName"_s).toString())
+            .addString(u"appName"_s, l.value(u"appName"_s).toString())
+            .addString(u"flag"_s, l.value(u"flag"_s).toString())
+            .addBool(u"rtl"_s, rtl)
+            .addString(u"script"_s, tc ? u"tc"_s : u"sc"_s)
+            .addString(u"defaultPhonetic"_s, phonetic)
+            .addBool(u"defaultCangjie"_s, tc)
+            .add(u"ui"_s, uiOut.toJson());
+        out += "  " + o.toJson() + (i + 1 < list.size() ? ",\n" : "\n");
+    }
+    return out + "]\n";
+}
+
+bool writeNotes(const QString &root, const QList<PoemRecord> &poems, const ScriptConverters &cv)
+{
+    QDir notesDir(root + u"/content/notes"_s);
+    if (notesDir.exists() && !notesDir.removeRecursively()) {
+        err() << "cannot clear " << notesDir.path() << Qt::endl;
+        return false;
+    }
+    const QStringList locales{u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s, u"en"_s,
+                              u"ja"_s,    u"fr"_s,    u"de"_s,    u"es"_s};
+    for (const PoemRecord &p : poems) {
+        for (const QString &locale : locales) {
+            const bool zh = locale.startsWith(u"zh"_s);
+            const QString translation = p.translations.value(locale);
+            const QString appreciation = p.appreciation.value(locale);
+            QString notes = zh ? p.notesSc.join(u'\n') : QString();
+            if (locale == u"zh-TW"_s)
+                notes = cv.s2tw.convert(notes);
+            else if (locale == u"zh-HK"_s)
+                notes = cv.s2hk.convert(notes);
+            if (translation.isEmpty() && appreciation.isEmpty() && notes.isEmpty())
+                continue;
+            const bool tc = locale == u"zh-TW"_s || locale == u"zh-HK"_s;
+            OrderedObject o;
+            o.addString(u"title"_s, locale == u"zh-TW"_s ? p.titleTw
+                                    : locale == u"zh-HK"_s ? p.titleHk
+                                                           : p.titleSc)
+                .addString(u"author"_s, tc ? p.authorTc : p.authorSc)
+                .addString(u"theme"_s, zh ? p.theme : englishLabel(p.theme))
+                .addString(u"emotion"_s, zh ? p.emotion : englishLabel(p.emotion))
+                .addString(u"translation"_s, translation)
+                .addString(u"appreciation"_s, appreciation)
+                .addString(u"notes"_s, notes)
+                .addBool(u"hasExternal"_s, false);
+            if (!writeFile(root + u"/content/notes/"_s + p.slug + u'/' + locale + u".json"_s,
+                           o.toJson() + '\n'))
+                return false;
+        }
+    }
+    return true;
+}
+
+QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexicon,
+                      qsizetype lexiconSize, const QStringList &unknownKeys)
+{
+    QByteArray r = "# Asset build report\n\nGenerated by verso-build-assets; do not edit.\n\n";
+    r += "Poems: " + QByteArray::number(poems.size()) + "\n\n";
+    auto counts = [&](const char *title, auto field, const QStringList &order) {
+        r += QByteArray("## ") + title + "\n\n| value | poems |\n|---|---|\n";
+        QHash<QString, int> n;
+        for (const PoemRecord &p : poems)
+            n[field(p)]++;
+        QStringList keys = order.isEmpty() ? QStringList(n.keys()) : order;
+        if (order.isEmpty())
+            keys.sort();
+        for (const QString &k : keys)
+            r += "| " + k.toUtf8() + " | " + QByteArray::number(n.value(k)) + " |\n";
+        r += "\n";
+    };
+    counts("Source", [](const PoemRecord &p) { return p.source; }, {});
+    counts("Form", [](const PoemRecord &p) { return p.form; }, {});
+    counts("Era", [](const PoemRecord &p) { return p.dynastySc; }, {});
+    counts("Theme", [](const PoemRecord &p) { return p.theme; }, themeValues());
+    counts("Emotion", [](const PoemRecord &p) { return p.emotion; }, emotionValues());
+    int curated = 0, themeFallback = 0, emotionFallback = 0;
+    for (const PoemRecord &p : poems) {
+        curated += p.curated;
+        themeFallback += !p.themeByRule;
+        emotionFallback += !p.emotionByRule;
+    }
+    r += "Theme and emotion: " + QByteArray::number(curated) + " poems hand-chosen; "
+       + QByteArray::number(themeFallback) + " themes and " + QByteArray::number(emotionFallback)
+       + " emotions from the form's default (no keyword matched).\n\n";
+    r += "## Translations and appreciations\n\n| locale | translations | appreciations |\n|---|---|---|\n";
+    for (const QString &l : {u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s, u"en"_s, u"ja"_s, u"fr"_s, u"de"_s, u"es"_s}) {
+        int t = 0, a = 0;
+        for (const PoemRecord &p : poems) {
+            t += p.translations.contains(l);
+            a += p.appreciation.contains(l);
+        }
+        r += "| " + l.toUtf8() + " | " + QByteArray::number(t) + " | " + QByteArray::number(a) + " |\n";
+    }
+    r += "\n";
+    if (!unknownKeys.isEmpty())
+        r += "Curated keys that match no poem: " + unknownKeys.join(u", "_s).toUtf8() + "\n\n";
+    r += "## Lexicon coverage\n\nEntries: " + QByteArray::number(lexiconSize) + "\n\n";
+    for (const QString &field : {u"pinyin"_s, u"bopomofo"_s, u"jyutping"_s, u"cangjie"_s, u"definition"_s}) {
+        const QStringList missing = lexicon.missing.value(field);
+        r += "- lacking " + field.toUtf8() + ": " + QByteArray::number(missing.size());
+        if (!missing.isEmpty())
+            r += " — " + missing.join(QString()).toUtf8();
+        r += "\n";
+    }
+    r += "- readings taken from the script variant: " + QByteArray::number(lexicon.borrowed.size());
+    if (!lexicon.borrowed.isEmpty())
+        r += " — " + lexicon.borrowed.join(QString()).toUtf8();
+    r += "\n- fields filled from data/lexicon_supplement.json: " + QByteArray::number(lexicon.supplemented.size());
+    if (!lexicon.supplemented.isEmpty())
+        r += " — " + lexicon.supplemented.join(QString()).toUtf8();
+    r += "\n";
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Builds Verso's data assets from pinned sources."_s);
+    parser.addHelpOption();
+    const QCommandLineOption datasetOption(u"dataset"_s, u"dist folder of the chinese-poetry package"_s, u"dir"_s);
+    const QCommandLineOption outOption(u"out"_s, u"repository root to write the assets under"_s, u"dir"_s);
+    const QCommandLineOption fullOption(u"full"_s, u"write the full corpus to this file instead"_s, u"file"_s);
+    const QCommandLineOption unihanOption(u"unihan"_s, u"folder of Unihan_*.txt.bz2"_s, u"dir"_s,
+                                          u"/usr/share/unicode"_s);
+    const QCommandLineOption dataOption(u"data"_s, u"folder of the hand-written inputs"_s, u"dir"_s,
+                                        QStringLiteral(VERSO_TOOLS_DATA_DIR));
+    parser.addOptions({datasetOption, outOption, fullOption, unihanOption, dataOption});
+    parser.process(app);
+    if (!parser.isSet(datasetOption) || parser.isSet(outOption) == parser.isSet(fullOption)) {
+        err() << "usage: verso-build-assets --dataset DIST (--out ROOT | --full FILE)" << Qt::endl;
+        return 2;
+    }
+
+    const ScriptConverters converters;
+    if (!converters.isValid()) {
+        err() << "OpenCC configurations are missing under /usr/share/opencc" << Qt::endl;
+        return 1;
+    }
+    QString error;
+    const std::optional<Unihan> unihan = Unihan::load(parser.value(unihanOption), &error);
+    if (!unihan) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    const Sources sources(parser.value(datasetOption), converters);
+    const CorpusBuilder builder(converters, *unihan);
+
+    if (parser.isSet(fullOption)) {
+        const auto all = sources.full(&error);
+        if (!all) {
+            err() << error << Qt::endl;
+            return 1;
+        }
+        const QList<PoemRecord> poems = builder.build(*all, false);
+        const QString path = parser.value(fullOption);
+        if (!writeFile(path, corpusJson(poems)) || !checkCorpusFile(path, &error)) {
+            err() << error << Qt::endl;
+            return 1;
+        }
+        QTextStream(stdout) << "full corpus: " << poems.size() << " poems -> " << path << Qt::endl;
+        return 0;
+    }
+
+    const auto selected = sources.builtIn(&error);
+    if (!selected) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    QList<PoemRecord> poems = builder.build(*selected, true);
+
+    const QString dataDir = parser.value(dataOption);
+    QHash<QString, CuratedPoem> curated;
+    if (!loadCurated(dataDir, &curated))
+        return 1;
+    QStringList unknownKeys;
+    CorpusBuilder::applyCurated(poems, curated, &unknownKeys);
+    for (const QString &locale : kTextLocales) {
+        QHash<QString, PoemTexts> texts;
+        if (!loadTexts(dataDir, locale, &texts))
+            return 1;
+        CorpusBuilder::applyTexts(poems, locale, texts, &unknownKeys);
+    }
+    // The Traditional Chinese texts are the Simplified ones converted, with Taiwan
+    // phrasing for zh-TW and Hong Kong forms for zh-HK.
+    for (PoemRecord &p : poems) {
+        for (auto *map : {&p.translations, &p.appreciation}) {
+            const QString sc = map->value(u"zh-CN"_s);
+            if (sc.isEmpty())
+                continue;
+            map->insert(u"zh-TW"_s, converters.s2twp.convert(sc));
+            map->insert(u"zh-HK"_s, converters.s2hk.convert(sc));
+        }
+    }
+
+    QSet<char32_t> characters;
+    for (const PoemRecord &p : poems) {
+        QStringList texts{p.titleSc, p.titleTw, p.titleHk, p.authorSc, p.authorTc};
+        texts += p.linesSc;
+        texts += p.linesTw;
+        texts += p.linesHk;
+        for (const QString &t : texts)
+            for (char32_t cp : codePoints(t))
+                if (isLexiconCharacter(cp))
+                    characters.insert(cp);
+    }
+    LexiconSupplement supplement;
+    if (const auto doc = readJson(dataDir + u"/lexicon_supplement.json"_s)) {
+        const QJsonObject o = doc->object();
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+            const QJsonObject fields = it.value().toObject();
+            for (auto f = fields.constBegin(); f != fields.constEnd(); ++f)
+                supplement[it.key()].insert(f.key(), f.value().toString());
+        }
+    } else {
+        return 1;
+    }
+    LexiconReport lexiconReport;
+    const auto lexicon = buildLexicon(characters, *unihan, converters, supplement, &lexiconReport);
+    const auto locales = localesJson(dataDir);
+    if (!locales)
+        return 1;
+
+    const QString root = parser.value(outOption);
+    const QString corpusPath = root + u"/assets/data/poems_corpus.json"_s;
+    const QString lexiconPath = root + u"/assets/data/char_lexicon.json"_s;
+    const QString localesPath = root + u"/assets/i18n/locales_30.json"_s;
+    if (!writeFile(corpusPath, corpusJson(poems)) || !writeFile(lexiconPath, lexiconJson(lexicon))
+        || !writeFile(localesPath, *locales) || !writeNotes(root, poems, converters))
+        return 1;
+    const QByteArray report = reportText(poems, lexiconReport, lexicon.size(), unknownKeys);
+    if (!writeFile(root + u"/tools/build_assets/REPORT.md"_s, report))
+        return 1;
+    if (!checkCorpusFile(corpusPath, &error) || !checkLexiconFile(lexiconPath, &error)
+        || !checkLocalesFile(localesPath, &error)) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "corpus: " << poems.size() << " poems; lexicon: " << lexicon.size()
+                        << " characters; report: tools/build_assets/REPORT.md" << Qt::endl;
+    return 0;
+}
