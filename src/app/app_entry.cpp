@@ -1,10 +1,18 @@
 #include "app/app_entry.h"
 
-#include <QLabel>
+#include "app/home_shell.h"
 
-extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *, VersoHost *)
+#include <QStringList>
+
+extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *project, VersoHost *)
 {
-    auto *label = new QLabel(QStringLiteral("Verso"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    QStringList arguments;
+    if (project) {
+        // Assets are read from the runner's data folder unless the environment says otherwise.
+        if (project->dataDir && *project->dataDir && qEnvironmentVariableIsEmpty("VERSO_DATA_DIR"))
+            qputenv("VERSO_DATA_DIR", QByteArray(project->dataDir));
+        for (int i = 0; i < project->argumentCount && project->arguments; ++i)
+            arguments.append(QString::fromUtf8(project->arguments[i] ? project->arguments[i] : ""));
+    }
+    return new verso::HomeShell(arguments);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #ifdef VERSO_HAVE_QTDBUS
 #include <QDBusArgument>
@@ -25,34 +26,44 @@ const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
 
 #ifdef VERSO_HAVE_QTDBUS
-// "Read" wraps the value in one variant more than the interface describes; peel them all.
+// "Read" wraps the value in one variant more than the interface describes, and a variant
+// may still be in its wire form; peel a bounded number of layers.
 QVariant unwrap(QVariant value)
 {
-    for (int depth = 0; depth < 4 && value.canConvert<QDBusVariant>()
-                        && value.metaType() == QMetaType::fromType<QDBusVariant>();
-         ++depth)
-        value = qvariant_cast<QDBusVariant>(value).variant();
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        // A variant still in its wire form.
-        const QDBusArgument argument = qvariant_cast<QDBusArgument>(value);
-        if (argument.currentType() == QDBusArgument::VariantType) {
+    for (int depth = 0; depth < 8; ++depth) {
+        if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+            value = qvariant_cast<QDBusVariant>(value).variant();
+        } else if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+            const QDBusArgument argument = qvariant_cast<QDBusArgument>(value);
+            if (argument.currentType() != QDBusArgument::VariantType)
+                break;
             QDBusVariant inner;
             argument >> inner;
-            return unwrap(inner.variant());
+            value = inner.variant();
+        } else {
+            break;
         }
     }
     return value;
 }
 
-// color-scheme: 1 prefers dark; 0 (no preference) and 2 (prefers light) draw light.
+// color-scheme: 1 prefers dark; 0 (no preference) and 2 (prefers light) draw light. A
+// value that is not a number is ignored.
 std::optional<VersoBrightness> brightnessFromColorScheme(const QVariant &wrapped)
 {
     const QVariant value = unwrap(wrapped);
-    bool ok = false;
-    const uint scheme = value.toUInt(&ok);
-    if (!ok)
+    switch (value.metaType().id()) {
+    case QMetaType::UInt:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::Short:
+    case QMetaType::ULongLong:
+    case QMetaType::LongLong:
+        return value.toLongLong() == 1 ? VersoBrightness::dark : VersoBrightness::light;
+    default:
         return std::nullopt;
-    return scheme == 1 ? VersoBrightness::dark : VersoBrightness::light;
+    }
 }
 
 QDBusConnection connectionFor(const QString &name)
@@ -158,10 +169,10 @@ void SystemPlatformAppearance::setPortalBrightness(VersoBrightness brightness)
 
 void installSystemPlatformAppearance()
 {
-    static SystemPlatformAppearance *appearance = [] {
-        auto *created = new SystemPlatformAppearance(QString(), QCoreApplication::instance());
-        return created;
-    }();
+    // Owned by the application object; a later application gets a new one.
+    static QPointer<SystemPlatformAppearance> appearance;
+    if (!appearance)
+        appearance = new SystemPlatformAppearance(QString(), QCoreApplication::instance());
     PlatformAppearance::setInstance(appearance);
 }
 

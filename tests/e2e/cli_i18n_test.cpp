@@ -62,6 +62,26 @@ TEST(CliDetectLocale, ChoosesLikeTheReaderAtStartUp)
     }
 }
 
+TEST(CliDetectLocale, UsesTheShippedLocaleList)
+{
+    const struct {
+        QStringList args;
+        const char *code;
+    } cases[] = {
+        {{"--system", "nb_NO.UTF-8"}, "no"},
+        {{"--system", "fil-PH,en"}, "tl"},
+        {{"--system", "ur-PK"}, "ur"},
+        {{"--system", "sw-KE", "--current", "C"}, "en"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun run = runCli(QStringList{"detect-locale"} << c.args);
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.json.value(u"code").toString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(run.json.value(u"active").toString(), QString::fromUtf8(c.code));
+    }
+}
+
 TEST(CliText, PrintsBuiltInTextsAndLabels)
 {
     const struct {

@@ -31,10 +31,11 @@ public Q_SLOTS:
         return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(colorScheme.load()))));
     }
 
-    void change(const QString &group, const QString &key, uint value)
+    void change(const QString &group, const QString &key, const QVariant &value)
     {
-        colorScheme = value;
-        Q_EMIT SettingChanged(group, key, QDBusVariant(QVariant(value)));
+        if (value.metaType() == QMetaType::fromType<uint>())
+            colorScheme = value.toUInt();
+        Q_EMIT SettingChanged(group, key, QDBusVariant(value));
     }
 
 Q_SIGNALS:
@@ -88,7 +89,7 @@ protected:
         ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     }
 
-    void portalChange(const char *group, const char *key, uint value)
+    void portalChange(const char *group, const char *key, const QVariant &value)
     {
         QMetaObject::invokeMethod(_portal, [portal = _portal, group, key, value] {
             portal->change(QString::fromUtf8(group), QString::fromUtf8(key), value);
@@ -102,7 +103,7 @@ protected:
     bool firstChangeSeen(Spy &spy, uint value)
     {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            portalChange("org.freedesktop.appearance", "color-scheme", value);
+            portalChange("org.freedesktop.appearance", "color-scheme", QVariant(value));
             if (spy.wait(200))
                 return true;
         }
@@ -127,10 +128,12 @@ TEST_F(PlatformAppearanceTest, ReadsAndFollowsThePortal)
     ASSERT_TRUE(firstChangeSeen(changed, 2));
     EXPECT_EQ(platform.brightness(), VersoBrightness::light);
 
-    // Other settings are ignored; "no preference" (0) is light, so nothing changes.
-    portalChange("org.freedesktop.appearance", "accent-color", 1);
-    portalChange("org.freedesktop.appearance", "color-scheme", 0);
-    portalChange("org.freedesktop.appearance", "color-scheme", 1);
+    // Other settings and values that are not numbers are ignored; "no preference" (0) is
+    // light, so nothing changes until the final 1.
+    portalChange("org.freedesktop.appearance", "accent-color", QVariant(1u));
+    portalChange("org.freedesktop.appearance", "color-scheme", QVariant(QStringLiteral("1")));
+    portalChange("org.freedesktop.appearance", "color-scheme", QVariant(0u));
+    portalChange("org.freedesktop.appearance", "color-scheme", QVariant(1u));
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(platform.brightness(), VersoBrightness::dark);

@@ -91,7 +91,9 @@ TEST(LocaleDetection, MatchTag)
         {"in", "id"},
         {"de-AT", "de"},
         {"EN-us", "en"},
-        {"nb-NO", nullptr},
+        {"nb-NO", "no"}, // Bokmål and Nynorsk reach the Norwegian entry
+        {"nn", "no"},
+        {"se-NO", nullptr},
         {"xx-YY", nullptr},
         {"", nullptr},
         {"  ", nullptr},
@@ -114,6 +116,8 @@ TEST(LocaleDetection, MatchTagUsesListOrderAndSpelling)
     // The code is returned as the list writes it.
     EXPECT_EQ(matchTag(QStringLiteral("en-GB"), list({"EN"})), opt("EN"));
     EXPECT_EQ(matchTag(QStringLiteral("en"), QStringList()), std::nullopt);
+    // A list with its own Bokmål entry keeps it.
+    EXPECT_EQ(matchTag(QStringLiteral("nb-NO"), list({"nb", "no"})), opt("nb"));
 }
 
 TEST(LocaleDetection, DetectLocaleCode)

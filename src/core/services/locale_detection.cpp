@@ -141,9 +141,14 @@ std::optional<QString> matchTag(const QString &tag, const QStringList &localeCod
     else if (primary == u"in")
         primary = QStringLiteral("id");
 
+    // Norwegian systems report Bokmål or Nynorsk; the list offers the macrolanguage.
+    const QString macrolanguage =
+        primary == u"nb" || primary == u"nn" ? QStringLiteral("no") : QString();
+
     for (const QString &code : localeCodes) {
         const QString lower = code.toLower();
-        if (lower == normal || lower == primary)
+        if (lower == normal || lower == primary
+            || (!macrolanguage.isEmpty() && lower == macrolanguage))
             return code;
     }
     return std::nullopt;

@@ -27,8 +27,8 @@ QString languageTagFor(const QString &platformLocale);
 
 // The locale code a language tag selects, or nothing. Chinese tags select zh-HK, zh-TW
 // or zh-CN by substring whether or not the list has them; other tags match a code equal
-// to the whole tag or to its primary language subtag (fil -> tl, iw -> he, in -> id), the
-// first such entry of the list winning. Codes are returned as written in the list.
+// to the whole tag or to its primary language subtag (fil -> tl, iw -> he, in -> id; nb and
+// nn also match "no"), the first such entry of the list winning. Codes are returned as written in the list.
 std::optional<QString> matchTag(const QString &tag, const QStringList &localeCodes);
 
 // The detected locale code: the route locale when present and non-empty (even if not in

@@ -1,0 +1,43 @@
+#pragma once
+// The wide arrangement's library: the app name and corpus count, the search field, the era
+// chips and the lazily built result list, with a footer of counts. Reads HomeState in
+// refresh() and calls its actions; it keeps no state of its own.
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace verso {
+
+class HomeState;
+class PoemListModel;
+
+class LibrarySidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 284;
+
+    explicit LibrarySidebar(HomeState *state, QWidget *parent = nullptr);
+    void refresh();
+
+    QLineEdit *searchField() const { return _search; }
+    QListView *resultList() const { return _list; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    HomeState *_state;
+    QLabel *_appName;
+    QLabel *_count;
+    QLineEdit *_search;
+    QButtonGroup *_eras;
+    QWidget *_eraChips;
+    QListView *_list;
+    PoemListModel *_model;
+    QLabel *_footer;
+};
+
+} // namespace verso

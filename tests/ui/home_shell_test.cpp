@@ -1,0 +1,117 @@
+// The first window, offscreen: a progress indicator while loading, then the poem; the
+// arrangement follows width and mini mode; the library's search and era chips drive the
+// list.
+#include "app/desktop/library_sidebar.h"
+#include "app/home_shell.h"
+#include "app/kit/poem_text_view.h"
+#include "core/services/prefs_service.h"
+#include "core/state/home_state.h"
+#include "support/qt_printers.h"
+#include "support/test_paths.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace verso;
+
+class HomeShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("VERSO_DATA_DIR", test::fixturePath(QStringLiteral("home")).toUtf8());
+        qputenv("VERSO_HOME_ROOT", _home.path().toUtf8());
+        LocalPrefs::setStorePath(_home.filePath(QStringLiteral("prefs.sqlite")));
+        LocalPrefs::saveLocaleCode(QStringLiteral("zh-CN"));
+    }
+    void TearDown() override
+    {
+        LocalPrefs::setStorePath(QString());
+        qunsetenv("VERSO_DATA_DIR");
+        qunsetenv("VERSO_HOME_ROOT");
+    }
+
+    std::unique_ptr<HomeShell> shownShell(const QStringList &arguments = {})
+    {
+        auto shell = std::make_unique<HomeShell>(arguments, &_clock);
+        shell->resize(1200, 800);
+        shell->show();
+        EXPECT_EQ(shell->arrangement(), QStringLiteral("loading"));
+        QSignalSpy finished(shell->state(), &HomeState::loadingFinished);
+        EXPECT_TRUE(finished.wait(10000));
+        return shell;
+    }
+
+    QTemporaryDir _home;
+    ManualClock _clock;
+};
+
+TEST_F(HomeShellTest, ShowsLoadingThenThePoem)
+{
+    auto shell = shownShell();
+    EXPECT_EQ(shell->arrangement(), QStringLiteral("wide"));
+    PoemTextView *poem = shell->poemView();
+    ASSERT_NE(poem, nullptr);
+    EXPECT_TRUE(poem->isVisible());
+    EXPECT_EQ(poem->titleText(), QStringLiteral("静夜思"));
+    EXPECT_EQ(poem->lineTexts().size(), 4);
+    EXPECT_EQ(poem->lineTexts().first(), QStringLiteral("床前明月光，"));
+    EXPECT_TRUE(poem->bylineText().endsWith(QStringLiteral("李白")));
+    EXPECT_TRUE(shell->windowTitle().startsWith(QStringLiteral("静夜思 · ")));
+    EXPECT_EQ(shell->sidebar()->resultList()->model()->rowCount(), 10);
+}
+
+TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
+{
+    auto shell = shownShell();
+    shell->resize(700, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->arrangement(), QStringLiteral("narrow"));
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("静夜思"));
+    shell->state()->_toggleMiniWindowMode(true);
+    EXPECT_EQ(shell->arrangement(), QStringLiteral("mini"));
+    shell->state()->chooseFilteredPoem(8);
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("山居秋暝"));
+    EXPECT_EQ(shell->poemView()->lineTexts().size(), 4);
+    shell->state()->_toggleMiniWindowMode(false);
+    shell->resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->arrangement(), QStringLiteral("wide"));
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("山居秋暝"));
+}
+
+TEST_F(HomeShellTest, SearchFieldAndEraChipsDriveTheList)
+{
+    auto shell = shownShell();
+    QListView *list = shell->sidebar()->resultList();
+    // Typed text, as an input method delivers it.
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("明月"));
+    QCoreApplication::sendEvent(shell->sidebar()->searchField(), &typed);
+    EXPECT_EQ(list->model()->rowCount(), 10); // still debouncing
+    _clock.advance(140);
+    EXPECT_EQ(list->model()->rowCount(), 5);
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("明月"));
+    // A row click selects that poem.
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("水调歌头"));
+
+    shell->sidebar()->searchField()->clear();
+    EXPECT_EQ(list->model()->rowCount(), 10);
+    for (QAbstractButton *chip : shell->sidebar()->findChildren<QAbstractButton *>())
+        if (chip->property("era").toString() == QStringLiteral("宋金"))
+            chip->click();
+    EXPECT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("水调歌头"));
+}
+
+TEST_F(HomeShellTest, LaunchArgumentOpensThePoem)
+{
+    auto shell = shownShell({QStringLiteral("verso://poem/chun-xiao")});
+    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("春晓"));
+}
