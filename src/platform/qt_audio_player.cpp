@@ -8,6 +8,11 @@ Q_LOGGING_CATEGORY(lcAudio, "verso.audio")
 
 namespace verso {
 
+// Reports leave this player through the event loop in the order they happen: the start,
+// then positions, then the end. GStreamer's own order is looser (positions can come
+// before the media counts as loaded), so the first sign of playing audio settles the
+// start, and everything after it is queued behind that.
+
 QtAudioPlayer::QtAudioPlayer(QObject *parent)
     : AudioPlayer(parent)
     , _player(new QMediaPlayer(this))
@@ -21,11 +26,11 @@ QtAudioPlayer::QtAudioPlayer(QObject *parent)
         _player->stop();
         _settleStart(false);
     });
-    connect(_player, &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
-    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        if (_started)
-            Q_EMIT positionChanged(position);
+    connect(_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (duration > 0)
+            _reportLater([this, duration] { Q_EMIT durationChanged(duration); });
     });
+    connect(_player, &QMediaPlayer::positionChanged, this, &QtAudioPlayer::_onPosition);
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::_onStatus);
     connect(_player, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::_onError);
 }
@@ -55,7 +60,8 @@ void QtAudioPlayer::playUrl(const QUrl &url, Completion started)
 void QtAudioPlayer::_play(const QUrl &source, Completion started)
 {
     _settleStart(false);
-    _started = false;
+    ++_generation;
+    _phase = Phase::starting;
     _pendingStart = std::move(started);
     _startTimer->start(_startLimit);
     _player->setSource(source);
@@ -77,7 +83,8 @@ void QtAudioPlayer::resume(Completion done)
 void QtAudioPlayer::stop(Completion done)
 {
     _settleStart(false);
-    _started = false;
+    ++_generation;
+    _phase = Phase::idle;
     _player->stop();
     _later(std::move(done), true);
 }
@@ -90,15 +97,33 @@ void QtAudioPlayer::_later(Completion done, bool ok)
         this, [done = std::move(done), ok] { done(ok); }, Qt::QueuedConnection);
 }
 
+void QtAudioPlayer::_reportLater(std::function<void()> report)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = _generation, report = std::move(report)] {
+            if (generation == _generation)
+                report();
+        },
+        Qt::QueuedConnection);
+}
+
 void QtAudioPlayer::_settleStart(bool ok)
 {
-    _startTimer->stop();
-    if (!_pendingStart)
+    if (_phase != Phase::starting)
         return;
-    Completion started = std::move(_pendingStart);
-    _pendingStart = nullptr;
-    _started = ok;
-    _later(std::move(started), ok);
+    _startTimer->stop();
+    _phase = ok ? Phase::started : Phase::idle;
+    _later(std::exchange(_pendingStart, nullptr), ok);
+}
+
+void QtAudioPlayer::_onPosition(qint64 position)
+{
+    if (_phase == Phase::starting && position > 0
+        && _player->playbackState() == QMediaPlayer::PlayingState)
+        _settleStart(true);
+    if (_phase == Phase::started)
+        _reportLater([this, position] { Q_EMIT positionChanged(position); });
 }
 
 void QtAudioPlayer::_onStatus(QMediaPlayer::MediaStatus status)
@@ -106,28 +131,24 @@ void QtAudioPlayer::_onStatus(QMediaPlayer::MediaStatus status)
     switch (status) {
     case QMediaPlayer::LoadedMedia:
         // A source paused before it started never buffers; loaded is as far as it gets.
-        if (_pendingStart && _player->playbackState() == QMediaPlayer::PausedState)
+        if (_player->playbackState() == QMediaPlayer::PausedState)
             _settleStart(true);
         break;
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
-        // Media is decoded and flowing: the audio has started.
-        if (_pendingStart && _player->playbackState() != QMediaPlayer::StoppedState)
+        if (_player->playbackState() != QMediaPlayer::StoppedState)
             _settleStart(true);
         break;
     case QMediaPlayer::EndOfMedia:
-        if (_pendingStart) {
-            // Too short to be seen buffering: it started and ended at once.
-            _settleStart(true);
-        }
-        if (_started) {
-            _started = false;
-            QMetaObject::invokeMethod(this, [this] { Q_EMIT completed(); }, Qt::QueuedConnection);
+        // Too short to be seen buffering: it started and ended at once.
+        _settleStart(true);
+        if (_phase == Phase::started) {
+            _phase = Phase::idle;
+            _reportLater([this] { Q_EMIT completed(); });
         }
         break;
     case QMediaPlayer::InvalidMedia:
-        if (_pendingStart)
-            _settleStart(false);
+        _settleStart(false);
         break;
     default:
         break;
@@ -138,13 +159,14 @@ void QtAudioPlayer::_onError(QMediaPlayer::Error error, const QString &message)
 {
     if (error == QMediaPlayer::NoError)
         return;
-    if (_pendingStart) {
+    qCDebug(lcAudio) << "player error:" << message;
+    if (_phase == Phase::starting) {
         _settleStart(false);
         return;
     }
-    if (_started) {
-        _started = false;
-        Q_EMIT errorOccurred(message);
+    if (_phase == Phase::started) {
+        _phase = Phase::idle;
+        _reportLater([this, message] { Q_EMIT errorOccurred(message); });
     }
 }
 

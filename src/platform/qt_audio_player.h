@@ -33,9 +33,14 @@ public:
     static void registerAsDefault();
 
 private:
+    enum class Phase { idle, starting, started };
+
     void _play(const QUrl &source, Completion started);
     void _settleStart(bool ok);
     void _later(Completion done, bool ok);
+    // Runs `report` later, unless another source has been played or stopped meanwhile.
+    void _reportLater(std::function<void()> report);
+    void _onPosition(qint64 position);
     void _onStatus(QMediaPlayer::MediaStatus status);
     void _onError(QMediaPlayer::Error error, const QString &message);
 
@@ -43,7 +48,9 @@ private:
     QAudioOutput *_output;
     QTimer *_startTimer;
     Completion _pendingStart;
-    bool _started = false;
+    Phase _phase = Phase::idle;
+    // Counts sources (and stops), so reports queued for an older one are dropped.
+    quint64 _generation = 0;
     std::chrono::milliseconds _startLimit{20000};
 };
 

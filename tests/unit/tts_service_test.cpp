@@ -402,6 +402,18 @@ TEST_F(TtsServiceTest, WordTimingsDriveTheHighlightAndAreCached)
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/tts")), 1);
 }
 
+TEST_F(TtsServiceTest, WithTimingsPositionsCountBeforeTheDurationIsKnown)
+{
+    const QString text = QStringLiteral("春眠不觉晓");
+    timings.insert(text, QStringLiteral(R"({"timings":[{"t":0,"d":100,"s":"春"},{"t":100,"d":100,"s":"眠"}]})"));
+    service->playPoem(kZh, text);
+    ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(cacheFile(kZh, text, ".timings.json")); }));
+    settle();
+    player->reportPosition(120);
+    EXPECT_EQ(service->highlight()->start, 1);
+}
+
 TEST_F(TtsServiceTest, UnusableTimingsOnDiskAreFetchedAgainAndReplaced)
 {
     const QString text = QStringLiteral("春眠");

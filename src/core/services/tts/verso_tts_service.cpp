@@ -258,6 +258,11 @@ AudioPlayer *VersoTtsService::_ensurePlayer()
         if (d > 0)
             _updateHighlightForPosition(_session, positionMs,
                                         std::clamp(double(positionMs) / double(d), 0.0, 1.0));
+        else if (!_wordSpans.isEmpty())
+            // Word timings place the highlight by time alone. GStreamer learns an MP3's
+            // length only after several position reports; waiting for it would skip the
+            // first words.
+            _updateHighlightForPosition(_session, positionMs, 0.0);
     });
     connect(player, &AudioPlayer::completed, this, [this] {
         if (_audioActive)

@@ -1,0 +1,33 @@
+// verso-cli spoken --poem ID_OR_SLUG --locale CODE: the text recited for the poem and
+// where each of its lines starts in it.
+#include "cli/cli_spoken.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace verso::cli {
+namespace {
+
+int runSpoken(const QStringList &args)
+{
+    const Options options(args);
+    if (const QStringList unknown = options.unknown({QStringLiteral("poem"), QStringLiteral("locale"),
+                                                     QStringLiteral("corpus"), QStringLiteral("locales")});
+        !unknown.isEmpty())
+        return fail(QStringLiteral("unknown option --%1").arg(unknown.first()));
+    QString error;
+    const auto subject = poemForLocaleFromOptions(options, &error);
+    if (!subject)
+        return fail(error);
+    const PoemSpokenData data = PoemSpokenText::_buildPoemSpokenData(subject->poem, subject->locale);
+    QJsonArray offsets;
+    for (const int offset : data.lineOffsets)
+        offsets.append(offset);
+    printJson(QJsonObject{{QStringLiteral("text"), data.text}, {QStringLiteral("lineOffsets"), offsets}});
+    return 0;
+}
+
+} // namespace
+} // namespace verso::cli
+
+VERSO_CLI_COMMAND("spoken", "--poem ID_OR_SLUG --locale CODE", verso::cli::runSpoken);
