@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
-extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *project, VersoHost *)
+extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *project, VersoHost *host)
 {
+    // The window channels and platform facilities are the runner's.
+    verso::adoptHost(host);
     QStringList arguments;
     if (project) {
         // Assets are read from the runner's data folder unless the environment says otherwise.

@@ -1,30 +1,63 @@
-#include "app/app_entry.h"
+// verso: prepares the process, opens the host window at 92 % of the primary screen's
+// work area with a title in the user's language, and runs the event loop until the
+// window is closed.
+#include "core/services/service_endpoints.h"
 #include "platform/platform_init.h"
+#include "runner/host_window.h"
+#include "runner/runner_platform.h"
+#include "runner/runner_project.h"
+#include "runner/screenshot_on_load.h"
+#include "runner/window_geometry.h"
+#include "runner/window_title.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QWidget>
-#include <cstdio>
+#include <QLocale>
+#include <QScreen>
+
+namespace {
+
+// The primary screen's work area (the desktop minus panels and task bars), in
+// device-independent pixels. The window is sized and placed in the same unit, so the
+// 92 % rule, the 1440 x 920 cap (logical pixels) and the centring hold at any scale
+// factor: Qt multiplies everything by the screen's device pixel ratio together, and the
+// window stays inside and centred in the work area.
+QRect primaryWorkArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : verso::kFallbackWorkArea;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    verso::runner_platform::prepareProcess();
     verso::initProcessEnvironment();
     QApplication application(argc, argv);
     verso::initApplicationIdentity();
+    // The window's lifetime is the loop's: closing it ends the loop explicitly.
+    QApplication::setQuitOnLastWindowClosed(false);
+    verso::runner_platform::installWindowHooks();
 
-    const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-    QLibrary library(dataDir + QStringLiteral("/app.so"));
-    auto create = reinterpret_cast<VersoCreateViewFunction>(library.resolve(VERSO_APP_ENTRY_SYMBOL));
-    const QByteArray dataDirUtf8 = dataDir.toUtf8();
-    VersoProject project{dataDirUtf8.constData(), 0, nullptr};
-    QWidget *view = create ? create(&project, nullptr) : nullptr;
-    if (!view) {
-        std::fputs("Failed to create view controller.\n", stderr);
+    const QStringList arguments = QCoreApplication::arguments();
+    verso::ServiceEndpoints::applyArguments(arguments);
+    verso::HostWindow window(
+        verso::RunnerProject::forExecutable(QCoreApplication::applicationDirPath(), arguments));
+
+    const QRect geometry = verso::initialWindowGeometry(primaryWorkArea());
+    const QString title = verso::windowTitleForLanguages(QLocale::system().uiLanguages());
+    if (!window.open(title, geometry.topLeft(), geometry.size()))
         return 1;
-    }
-    view->resize(1280, 820);
-    view->setWindowTitle(QStringLiteral("Verso"));
-    view->show();
-    return application.exec();
+    window.setEndLoopOnClose(true);
+
+    const QString screenshotPath = qEnvironmentVariable("VERSO_SCREENSHOT");
+    verso::ScreenshotOnLoad screenshot(&window, screenshotPath);
+    if (!screenshotPath.isEmpty())
+        QObject::connect(&window, &verso::HostWindow::revealed, &screenshot,
+                         &verso::ScreenshotOnLoad::start);
+
+    const int exitCode = application.exec();
+    window.teardown();
+    verso::runner_platform::finishProcess();
+    return exitCode;
 }

@@ -100,6 +100,10 @@ public:
     // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
     // the selection index stays and is clamped when used.
     void replaceCorpus(const PoemList &poems);
+    // One corpus update check at a time. Silent (the start-up check): no rebuild until the
+    // result, which leaves the message alone unless a new corpus arrived. Not silent (the
+    // settings' button): clears the message, forces a download and reports the outcome.
+    void _checkCorpusOta(bool silent);
 
     // ---- Fields ----
     const PoemList &poems() const { return _poems; }

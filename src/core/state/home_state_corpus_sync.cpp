@@ -1,0 +1,53 @@
+// HomeState's corpus update check: the start-up check and the settings' update button.
+#include "core/services/corpus_ota_service.h"
+#include "core/state/home_state.h"
+
+namespace verso {
+
+namespace {
+
+QString syncMessage(bool chinese, const char *zhPrefix, const char *zhSuffix, const char *enPrefix,
+                    const char *enSuffix, qsizetype count)
+{
+    const QString number = QString::number(count);
+    return chinese ? QString::fromUtf8(zhPrefix) + number + QString::fromUtf8(zhSuffix)
+                   : QString::fromUtf8(enPrefix) + number + QString::fromUtf8(enSuffix);
+}
+
+} // namespace
+
+void HomeState::_checkCorpusOta(bool silent)
+{
+    if (_corpusSyncing)
+        return;
+    _corpusSyncing = true;
+    if (!silent) {
+        _corpusSyncMessage.reset();
+        Q_EMIT changed();
+    }
+    // The continuation is dropped when this state goes away first.
+    CorpusOtaService::checkAndUpdate(_poems.size(), !silent)
+        .then(this, [this, silent](CorpusOtaResult result) {
+            _corpusSyncing = false;
+            _corpusVersion = result.version;
+            const bool chinese = activeLocale().code.startsWith(QLatin1String("zh"));
+            if (result.updated && result.poems && !result.poems->isEmpty()) {
+                _poems = std::move(*result.poems);
+                _searchIndex = SearchIndex::build(_poems);
+                _dropFilterMemo();
+                _corpusSyncMessage = syncMessage(chinese, "✓ 已同步最新云端诗词库（", " 篇）",
+                                                 "✓ Synced latest cloud corpus (", " poems)",
+                                                 _poems.size());
+            } else if (!silent) {
+                if (result.error)
+                    _corpusSyncMessage = chinese ? QStringLiteral("检查失败，当前使用本地词库")
+                                                 : QStringLiteral("Offline — using local corpus");
+                else
+                    _corpusSyncMessage = syncMessage(chinese, "✓ 当前已是最新诗词库（", " 篇）",
+                                                     "✓ Up to date (", " poems)", _poems.size());
+            }
+            Q_EMIT changed();
+        });
+}
+
+} // namespace verso

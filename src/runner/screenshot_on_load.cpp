@@ -1,0 +1,53 @@
+#include "runner/screenshot_on_load.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdio>
+
+namespace verso {
+
+ScreenshotOnLoad::ScreenshotOnLoad(QWidget *window, QString path, QObject *parent)
+    : QObject(parent)
+    , _window(window)
+    , _path(std::move(path))
+{
+    _settle.setSingleShot(true);
+    _settle.setInterval(kSettleMs);
+    _limit.setSingleShot(true);
+    _limit.setInterval(kTimeLimitMs);
+    connect(&_settle, &QTimer::timeout, this, &ScreenshotOnLoad::capture);
+    connect(&_limit, &QTimer::timeout, this, &ScreenshotOnLoad::capture);
+}
+
+void ScreenshotOnLoad::start()
+{
+    if (!_window)
+        return;
+    _initialTitle = _window->windowTitle();
+    connect(_window, &QWidget::windowTitleChanged, this, [this](const QString &title) {
+        if (title != _initialTitle && !_settle.isActive())
+            _settle.start();
+    });
+    _limit.start();
+}
+
+void ScreenshotOnLoad::capture()
+{
+    if (_done)
+        return;
+    _done = true;
+    _settle.stop();
+    _limit.stop();
+    const bool written = _window && _window->grab().save(_path);
+    if (written) {
+        std::printf("%s\n", qPrintable(_path));
+        std::fflush(stdout);
+        Q_EMIT saved(_path);
+    } else {
+        std::fprintf(stderr, "Could not save the window to %s\n", qPrintable(_path));
+    }
+    QCoreApplication::exit(written ? 0 : 1);
+}
+
+} // namespace verso

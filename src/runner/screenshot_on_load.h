@@ -1,0 +1,42 @@
+#pragma once
+// For runs without a display (scripts/run, checks): once the application has loaded,
+// saves the window's contents as an image and ends the event loop — 0 when the image
+// was written, 1 otherwise. "Loaded" is the first change of the window's title after it
+// was shown (the application titles the window after its current poem), plus a short
+// settling time for what follows that step; a window whose title never changes is
+// saved after a time limit.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QWidget;
+
+namespace verso {
+
+class ScreenshotOnLoad : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSettleMs = 1500;
+    static constexpr int kTimeLimitMs = 15000;
+
+    ScreenshotOnLoad(QWidget *window, QString path, QObject *parent = nullptr);
+
+    // Call when the window has been shown.
+    void start();
+
+Q_SIGNALS:
+    void saved(const QString &path);
+
+private:
+    void capture();
+
+    QPointer<QWidget> _window;
+    QString _path;
+    QString _initialTitle;
+    QTimer _settle;
+    QTimer _limit;
+    bool _done = false;
+};
+
+} // namespace verso

@@ -1,0 +1,206 @@
+// The built `verso` on a real X server (Xvfb, 1366 x 768, no window manager, so the work
+// area is the whole screen): where its window opens, how it is titled, the screenshot
+// mode that scripts/run uses without a display, and the failure without app.so.
+#include "support/qt_printers.h"
+#include "support/test_paths.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace verso {
+namespace {
+
+constexpr int kStartLimitMs = 30000;
+
+// Reads a process's output until a line contains `needle` or the limit passes.
+bool waitForLine(QProcess &process, QProcess::ProcessChannel channel, const QString &needle,
+                 int limitMs, QString *line = nullptr)
+{
+    process.setReadChannel(channel);
+    QDeadlineTimer deadline(limitMs);
+    while (!deadline.hasExpired()) {
+        while (process.canReadLine()) {
+            const QString text = QString::fromUtf8(process.readLine()).trimmed();
+            if (text.contains(needle)) {
+                if (line)
+                    *line = text;
+                return true;
+            }
+        }
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return false;
+}
+
+QString runTool(const QString &program, const QStringList &arguments,
+                const QProcessEnvironment &environment)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(kStartLimitMs))
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+class XvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+        ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not start";
+        QString display;
+        ASSERT_TRUE(waitForLine(xvfb, QProcess::StandardOutput, QString(), kStartLimitMs, &display));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("verso.runner.info=true"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        environment.insert(QStringLiteral("VERSO_HOME_ROOT"), home.path());
+        environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&verso, &xvfb}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(kStartLimitMs))
+                    process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    void startVerso(const QString &language)
+    {
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+        environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
+        environment.remove(QStringLiteral("LC_ALL"));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        verso.setProcessEnvironment(environment);
+        verso.start(test::buildPath(QStringLiteral("verso")), {});
+    }
+
+    // The runner's top-level window: "0x... "title": ("verso" "verso")  WxH+X+Y  +X+Y".
+    QString windowLine()
+    {
+        const QString tree = runTool(QStringLiteral("xwininfo"),
+                                     {QStringLiteral("-root"), QStringLiteral("-tree")}, environment);
+        for (const QString &line : tree.split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("(\"verso\" \"verso\")")))
+                return line.trimmed();
+        }
+        return {};
+    }
+
+    QString windowTitle(const QString &windowId)
+    {
+        // xprop escapes UTF-8 titles unless its own locale is UTF-8.
+        QProcessEnvironment toolEnvironment = environment;
+        toolEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        const QString output = runTool(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), windowId, QStringLiteral("_NET_WM_NAME")}, toolEnvironment);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("= \"(.*)\"")).match(output);
+        return match.hasMatch() ? match.captured(1) : output;
+    }
+
+    QTemporaryDir home;
+    QProcess xvfb;
+    QProcess verso;
+    QProcessEnvironment environment;
+};
+
+TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentWithALocalizedTitle)
+{
+    struct Case {
+        const char *language;
+        QString title;
+    };
+    const Case cases[] = {
+        {"zh_HK", QStringLiteral("墨韻軒")},
+        {"de_DE", QStringLiteral("Verso")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        startVerso(QString::fromUtf8(c.language));
+        ASSERT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window shown"),
+                                kStartLimitMs))
+            << "verso did not show its window";
+
+        // 1366 x 768: 1256 x 706, centred at (55, 31).
+        const QString line = windowLine();
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^(0x[0-9a-f]+) .* (\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)  "))
+                .match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        EXPECT_EQ(match.captured(2).toInt(), 1256);
+        EXPECT_EQ(match.captured(3).toInt(), 706);
+        EXPECT_EQ(match.captured(4).toInt(), 55);
+        EXPECT_EQ(match.captured(5).toInt(), 31);
+        EXPECT_EQ(windowTitle(match.captured(1)), c.title);
+
+        verso.terminate();
+        ASSERT_TRUE(verso.waitForFinished(kStartLimitMs));
+    }
+}
+
+TEST(RunnerProcess, ScreenshotModeSavesTheWindowAndExits)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString path = directory.filePath(QStringLiteral("window.png"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VERSO_SCREENSHOT"), path);
+    environment.insert(QStringLiteral("VERSO_HOME_ROOT"), directory.path());
+    QProcess verso;
+    verso.setProcessEnvironment(environment);
+    verso.start(test::buildPath(QStringLiteral("verso")), {});
+    ASSERT_TRUE(verso.waitForFinished(60000));
+    EXPECT_EQ(verso.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(verso.exitCode(), 0) << verso.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(verso.readAllStandardOutput()).trimmed(), path);
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    // This test runs on the same offscreen platform: 92 % of the same screen.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(image.size(), QSize(screen.width() * 92 / 100, screen.height() * 92 / 100));
+}
+
+TEST(RunnerProcess, WithoutAppModuleExitsWithOne)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString copy = directory.filePath(QStringLiteral("verso"));
+    ASSERT_TRUE(QFile::copy(test::buildPath(QStringLiteral("verso")), copy));
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VERSO_HOME_ROOT"), directory.path());
+    QProcess verso;
+    verso.setProcessEnvironment(environment);
+    verso.start(copy, {});
+    ASSERT_TRUE(verso.waitForFinished(kStartLimitMs));
+    EXPECT_EQ(verso.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(verso.exitCode(), 1);
+    EXPECT_TRUE(verso.readAllStandardError().contains("Failed to create view controller.\n"));
+}
+
+} // namespace
+} // namespace verso
