@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fuzz smoke test: builds verso_core and every fuzz/*_fuzz.cpp with clang and the
 # sanitizers (preset "fuzz", build-fuzz/), then runs each fuzzer for a short while
-# (VERSO_FUZZ_SECONDS, default 15) from its seed corpus fuzz/corpus/<name>/ when there is
-# one. Exits non-zero when a build fails or a fuzzer finds a crash; the crashing input is
-# kept in build-fuzz/artifacts/.
+# (VERSO_FUZZ_SECONDS, default 15; up to VERSO_FUZZ_JOBS, default 3, at once) from its seed
+# corpus fuzz/corpus/<name>/ when there is one. Exits non-zero when a build fails or a
+# fuzzer finds a crash; the crashing input is kept in build-fuzz/artifacts/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${VERSO_FUZZ_SECONDS:-15}"
-jobs="${VERSO_FUZZ_BUILD_JOBS:-3}"
+jobs="${VERSO_FUZZ_JOBS:-3}"
 build="$root/build-fuzz"
 
 cd "$root"
@@ -24,28 +24,50 @@ if [ ${#sources[@]} -eq 0 ]; then
     exit 1
 fi
 
-status=0
-for source in "${sources[@]}"; do
-    name="$(basename "$source" .cpp)"
-    fuzzer="$build/$name"
-    if [ ! -x "$fuzzer" ]; then
-        echo "fuzz: $name was not built" >&2
-        status=1
-        continue
-    fi
-    # Work on a copy of the seeds so that inputs found during the run never land in the tree.
+# Runs one fuzzer on a copy of its seeds, so inputs found during the run never land in the tree.
+run_one() {
+    local name="$1" fuzzer="$build/$1" work
     work="$(mktemp -d)"
     if [ -d "$root/fuzz/corpus/$name" ]; then
         cp -R "$root/fuzz/corpus/$name/." "$work/"
     fi
-    echo "fuzz: $name for ${seconds}s"
-    if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=0 -artifact_prefix="$artifacts/$name-" "$work" \
-            >"$build/$name.log" 2>&1; then
-        echo "fuzz: $name FAILED; last lines of $build/$name.log:" >&2
-        tail -n 40 "$build/$name.log" >&2
+    local status=0
+    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$artifacts/$name-" "$work" >"$build/$name.log" 2>&1 || status=$?
+    rm -rf "$work"
+    return $status
+}
+
+status=0
+pids=()
+names=()
+# Waits for the oldest running fuzzer and reports it.
+finish_oldest() {
+    if ! wait "${pids[0]}"; then
+        echo "fuzz: ${names[0]} FAILED; last lines of $build/${names[0]}.log:" >&2
+        tail -n 40 "$build/${names[0]}.log" >&2
         status=1
     fi
-    rm -rf "$work"
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+}
+
+for source in "${sources[@]}"; do
+    name="$(basename "$source" .cpp)"
+    if [ ! -x "$build/$name" ]; then
+        echo "fuzz: $name was not built" >&2
+        status=1
+        continue
+    fi
+    while [ ${#pids[@]} -ge "$jobs" ]; do
+        finish_oldest
+    done
+    echo "fuzz: $name for ${seconds}s"
+    run_one "$name" &
+    pids+=("$!")
+    names+=("$name")
+done
+while [ ${#pids[@]} -gt 0 ]; do
+    finish_oldest
 done
 exit $status

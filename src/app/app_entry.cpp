@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "app/home_shell.h"
+#include "core/services/service_endpoints.h"
 
 #include <QStringList>
 
@@ -16,5 +17,7 @@ extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *proj
         for (int i = 0; i < project->argumentCount && project->arguments; ++i)
             arguments.append(QString::fromUtf8(project->arguments[i] ? project->arguments[i] : ""));
     }
+    // This module has its own copy of the endpoint settings: "--service-url=" applies here.
+    verso::ServiceEndpoints::applyArguments(arguments);
     return new verso::HomeShell(arguments);
 }

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -69,6 +72,8 @@ protected:
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("verso.runner.info=true"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         environment.insert(QStringLiteral("VERSO_HOME_ROOT"), home.path());
+        // Nothing listens there: notes and updates fail at once and leave the title alone.
+        environment.insert(QStringLiteral("VERSO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
         environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
     }
 
@@ -84,14 +89,43 @@ protected:
         }
     }
 
-    void startVerso(const QString &language)
+    void setLanguage(const QString &language)
     {
         environment.insert(QStringLiteral("LANGUAGE"), language);
         environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
         environment.remove(QStringLiteral("LC_ALL"));
         environment.remove(QStringLiteral("LC_MESSAGES"));
+    }
+
+    void startVerso()
+    {
         verso.setProcessEnvironment(environment);
         verso.start(test::buildPath(QStringLiteral("verso")), {});
+    }
+
+    // The page title of the corpus's first poem in the locale the reader detects from
+    // the same environment, as verso-cli computes them.
+    QString firstPoemPageTitle()
+    {
+        QFile corpus(test::buildPath(QStringLiteral("data/assets/data/poems_corpus.json")));
+        if (!corpus.open(QIODevice::ReadOnly))
+            return {};
+        const QString firstId =
+            QJsonDocument::fromJson(corpus.readAll()).array().at(0).toObject().value(QStringLiteral("id")).toString();
+        const QString cli = test::buildPath(QStringLiteral("verso-cli"));
+        const QString locale = QJsonDocument::fromJson(
+                                   runTool(cli, {QStringLiteral("detect-locale")}, environment).toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("active"))
+                                   .toString();
+        return QJsonDocument::fromJson(runTool(cli,
+                                               {QStringLiteral("page-title"), QStringLiteral("--poem"),
+                                                firstId, QStringLiteral("--locale"), locale},
+                                               environment)
+                                           .toUtf8())
+            .object()
+            .value(QStringLiteral("title"))
+            .toString();
     }
 
     // The runner's top-level window: "0x... "title": ("verso" "verso")  WxH+X+Y  +X+Y".
@@ -125,11 +159,11 @@ protected:
     QProcessEnvironment environment;
 };
 
-TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentWithALocalizedTitle)
+TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentTitledAfterTheFirstPoem)
 {
     struct Case {
         const char *language;
-        QString title;
+        QString initialTitle;
     };
     const Case cases[] = {
         {"zh_HK", QStringLiteral("墨韻軒")},
@@ -137,7 +171,10 @@ TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentWithALocalizedTitle)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
-        startVerso(QString::fromUtf8(c.language));
+        setLanguage(QString::fromUtf8(c.language));
+        const QString pageTitle = firstPoemPageTitle();
+        ASSERT_FALSE(pageTitle.isEmpty());
+        startVerso();
         ASSERT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window shown"),
                                 kStartLimitMs))
             << "verso did not show its window";
@@ -152,7 +189,14 @@ TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentWithALocalizedTitle)
         EXPECT_EQ(match.captured(3).toInt(), 706);
         EXPECT_EQ(match.captured(4).toInt(), 55);
         EXPECT_EQ(match.captured(5).toInt(), 31);
-        EXPECT_EQ(windowTitle(match.captured(1)), c.title);
+        // Before loading the title is the reader's name in the interface language; once
+        // the first poem is up, the application sets that poem's page title.
+        const QString shownTitle = windowTitle(match.captured(1));
+        EXPECT_TRUE(shownTitle == c.initialTitle || shownTitle == pageTitle) << shownTitle.toStdString();
+        EXPECT_TRUE(waitForLine(verso, QProcess::StandardError,
+                                QStringLiteral("Window title: ") + pageTitle, kStartLimitMs))
+            << "the title never became " << pageTitle.toStdString();
+        EXPECT_EQ(windowTitle(match.captured(1)), pageTitle);
 
         verso.terminate();
         ASSERT_TRUE(verso.waitForFinished(kStartLimitMs));
@@ -168,6 +212,7 @@ TEST(RunnerProcess, ScreenshotModeSavesTheWindowAndExits)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VERSO_SCREENSHOT"), path);
     environment.insert(QStringLiteral("VERSO_HOME_ROOT"), directory.path());
+    environment.insert(QStringLiteral("VERSO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
     QProcess verso;
     verso.setProcessEnvironment(environment);
     verso.start(test::buildPath(QStringLiteral("verso")), {});

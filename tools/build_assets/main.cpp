@@ -259,7 +259,7 @@ QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexic
     }
     r += "\n";
     if (!unknownKeys.isEmpty())
-        r += "Curated keys that match no poem: " + unknownKeys.join(u", "_s).toUtf8() + "\n\n";
+        r += "Curated keys and extra poems that match no poem: " + unknownKeys.join(u", "_s).toUtf8() + "\n\n";
     r += "## Lexicon coverage\n\nEntries: " + QByteArray::number(lexiconSize) + "\n\n";
     for (const QString &field : {u"pinyin"_s, u"bopomofo"_s, u"jyutping"_s, u"cangjie"_s, u"definition"_s}) {
         const QStringList missing = lexicon.missing.value(field);
@@ -330,18 +330,22 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const auto selected = sources.builtIn(&error);
-    if (!selected) {
+    const QString dataDir = parser.value(dataOption);
+    auto selected = sources.builtIn(&error);
+    QStringList unmatchedExtras;
+    const auto extra = selected ? sources.extras(dataDir + u"/extra_poems.json"_s, &unmatchedExtras, &error)
+                                : std::nullopt;
+    if (!selected || !extra) {
         err() << error << Qt::endl;
         return 1;
     }
+    *selected += *extra;
     QList<PoemRecord> poems = builder.build(*selected, true);
 
-    const QString dataDir = parser.value(dataOption);
     QHash<QString, CuratedPoem> curated;
     if (!loadCurated(dataDir, &curated))
         return 1;
-    QStringList unknownKeys;
+    QStringList unknownKeys = unmatchedExtras;
     CorpusBuilder::applyCurated(poems, curated, &unknownKeys);
     for (const QString &locale : kTextLocales) {
         QHash<QString, PoemTexts> texts;

@@ -75,7 +75,12 @@ QString lettersOnly(const QString &s)
 QString ciTitle(const QString &rhythmic, const QStringList &paragraphs)
 {
     QString tune = cleanTitle(rhythmic);
-    if (tune.contains(u'·') || paragraphs.isEmpty())
+    // "江神子・江城子": an alias, then the tune name anthologies print.
+    if (tune.contains(u'·')) {
+        const QStringList names = tune.split(u'·', Qt::SkipEmptyParts);
+        tune = names.last() == u"自度曲"_s ? names.first() : names.last();
+    }
+    if (paragraphs.isEmpty())
         return tune;
     static const QRegularExpression firstPhrase(u"^[^，。、？！；：]+"_s);
     const QString phrase = firstPhrase.match(paragraphs.first()).captured(0);
@@ -400,6 +405,98 @@ std::optional<SourceList> Sources::qianjiashi(QString *error) const
             out.append({u"qjs"_s, source, form, era, o.value(u"chapter"_s).toString(), author,
                         strings(o.value(u"paragraphs"_s)), true, {}});
         }
+    }
+    return out;
+}
+
+std::optional<SourceList> Sources::songShiFile(const QString &relative, QString *error) const
+{
+    const auto doc = readJson(_dist + u'/' + relative, error);
+    if (!doc)
+        return std::nullopt;
+    SourceList out;
+    for (const QJsonValue &v : doc->array()) {
+        const QJsonObject o = v.toObject();
+        out.append({u"songshi"_s, u"公版典籍"_s, u"古诗"_s, u"宋金"_s, o.value(u"title"_s).toString(),
+                    o.value(u"author"_s).toString(), strings(o.value(u"paragraphs"_s)), true, {}});
+    }
+    return out;
+}
+
+std::optional<SourceList> Sources::extras(const QString &listPath, QStringList *unmatched,
+                                          QString *error) const
+{
+    const auto list = readJson(listPath, error);
+    if (!list)
+        return std::nullopt;
+    QHash<QString, SourceList> pools; // "tang", "ci", "yuanqu" or a Song poem file
+    auto pool = [&](const QString &from) -> const SourceList * {
+        if (!pools.contains(from)) {
+            std::optional<SourceList> loaded;
+            if (from == u"tang"_s)
+                loaded = completeTang(error);
+            else if (from == u"ci"_s)
+                loaded = completeSongCi(error);
+            else if (from == u"yuanqu"_s) {
+                const auto doc = readJson(_dist + u"/yuanqu/yuanqu.json"_s, error);
+                if (doc) {
+                    loaded = SourceList();
+                    for (const QJsonValue &v : doc->array()) {
+                        const QJsonObject o = v.toObject();
+                        QString title = o.value(u"title"_s).toString();
+                        title = title.mid(title.indexOf(u'・') + 1);
+                        loaded->append({u"yuanqu"_s, u"全元曲"_s, u"元曲"_s, u"元"_s, title,
+                                        o.value(u"author"_s).toString(),
+                                        strings(o.value(u"paragraphs"_s)), false, {}});
+                    }
+                }
+            } else if (from.startsWith(u"quantangshi/poet.song."_s) && !from.contains(u".."_s))
+                loaded = songShiFile(from, error);
+            if (!loaded)
+                return nullptr;
+            pools.insert(from, *loaded);
+        }
+        return &pools[from];
+    };
+
+    SourceList out;
+    for (const QJsonValue &v : list->array()) {
+        const QJsonObject wanted = v.toObject();
+        const QString title = wanted.value(u"title"_s).toString();
+        const QString author = wanted.value(u"author"_s).toString();
+        const QString opening = wanted.value(u"opening"_s).toString();
+        const QString from = wanted.value(u"from"_s).toString();
+        const SourceList *candidates = pool(from);
+        if (!candidates) {
+            if (error->isEmpty())
+                *error = listPath + u": unknown source "_s + from;
+            return std::nullopt;
+        }
+        // The list names poems by their common title; the dataset may carry a longer
+        // one ("绝句四首 三"), so the title matches as a prefix.
+        const SourcePoem *found = nullptr;
+        for (const SourcePoem &c : *candidates) {
+            const QString cTitle = c.traditional ? _converters.t2s.convert(c.title) : c.title;
+            const QString cAuthor = c.traditional ? _converters.t2s.convert(c.author) : c.author;
+            if (cAuthor != author)
+                continue;
+            // With an opening given, author and opening decide: dataset titles vary
+            // ("古風二首 二" for 悯农, "江神子" for 江城子).
+            if (opening.isEmpty() ? !cTitle.startsWith(title)
+                                  : !openingKey(cleanParagraphs(c.paragraphs), _converters, c.traditional)
+                                         .startsWith(opening))
+                continue;
+            found = &c;
+            break;
+        }
+        if (!found) {
+            *unmatched << title + u'|' + author;
+            continue;
+        }
+        SourcePoem poem = *found;
+        poem.idPrefix = u"extra"_s;
+        poem.title = poem.traditional ? fixTraditional(_converters.s2t.convert(title)) : title;
+        out.append(poem);
     }
     return out;
 }

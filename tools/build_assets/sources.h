@@ -25,6 +25,12 @@ public:
     // converted from Simplified and carry conversion faults).
     std::optional<SourceList> builtIn(QString *error) const;
 
+    // Well-known poems the collections above lack, picked from the complete collections
+    // by the hand-written list in `listPath` (extra_poems.json). Entries that match no
+    // poem are named in `unmatched`.
+    std::optional<SourceList> extras(const QString &listPath, QStringList *unmatched,
+                                     QString *error) const;
+
     // Every Tang poem, Song poem and Song ci of the dataset, for the full corpus.
     std::optional<SourceList> full(QString *error) const;
 
@@ -41,6 +47,7 @@ private:
     std::optional<SourceList> completeTang(QString *error) const;
     std::optional<SourceList> completeSongShi(QString *error) const;
     std::optional<SourceList> completeSongCi(QString *error) const;
+    std::optional<SourceList> songShiFile(const QString &relative, QString *error) const;
 
     QString _dist;
     const ScriptConverters &_converters;
