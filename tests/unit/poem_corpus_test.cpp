@@ -92,7 +92,13 @@ TEST(PoemCorpus, MalformedInputIsRejected)
         {"invalid UTF-8", QByteArray("[{\"titleSc\": \"\xE9\x9D\"}]"), -1},
         {"overlong UTF-8", QByteArray("[{\"titleSc\": \"\xC0\xAF\"}]"), -1},
         {"NUL byte", QByteArray("[{\"id\": \"a\"}]\0", 14), -1},
-        {"bad literal", R"([{"id": nul}])", -1},
+        {"bad literal", R"([{"id": nul}])", 0},
+        {"stray colon after a value", R"([{"id": "01", "slug": "":"e mn"}, "b,":T}])", 0},
+        {"stray colon in an unknown key", R"([{"x": "a":"b"}])", 0},
+        {"missing comma in an unknown array", R"([{"x": [1 2]}])", 0},
+        {"bad number in an unknown key", R"([{"x": -}])", 0},
+        {"bad literal in an unknown key", R"([{"x": {"y": tru}}])", 0},
+        {"unbalanced braces", R"([{"id": "a"}}, {"id": "b"}])", -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

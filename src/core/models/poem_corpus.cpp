@@ -185,6 +185,61 @@ bool internedKey(Key key)
     }
 }
 
+// Walks a value to its end, checking its structure, and keeps nothing.
+error_code consume(od::value &value)
+{
+    od::json_type type;
+    if (const error_code e = value.type().get(type))
+        return e;
+    switch (type) {
+    case od::json_type::object: {
+        od::object object;
+        if (const error_code e = value.get_object().get(object))
+            return e;
+        for (auto fieldResult : object) {
+            od::field field;
+            if (const error_code e = std::move(fieldResult).get(field))
+                return e;
+            if (const error_code e = consume(field.value()))
+                return e;
+        }
+        return simdjson::SUCCESS;
+    }
+    case od::json_type::array: {
+        od::array array;
+        if (const error_code e = value.get_array().get(array))
+            return e;
+        for (auto element : array) {
+            od::value item;
+            if (const error_code e = std::move(element).get(item))
+                return e;
+            if (const error_code e = consume(item))
+                return e;
+        }
+        return simdjson::SUCCESS;
+    }
+    case od::json_type::string: {
+        std::string_view text; // unescaped so that a bad escape is caught
+        return value.get_string().get(text);
+    }
+    case od::json_type::number: {
+        double number = 0;
+        return value.get_double().get(number);
+    }
+    case od::json_type::boolean: {
+        bool flag = false;
+        return value.get_bool().get(flag);
+    }
+    case od::json_type::null: {
+        bool isNull = false;
+        if (const error_code e = value.is_null().get(isNull))
+            return e;
+        return isNull ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+    }
+    }
+    return simdjson::TAPE_ERROR;
+}
+
 // Reads poem objects straight into Poem records. Scratch space is reused from poem to poem
 // so that reading allocates little more than the texts it keeps.
 class PoemReader {
@@ -241,6 +296,11 @@ Status PoemReader::readString(od::value &value, QString &out, bool intern)
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"'
         && std::memchr(token.data() + 1, '\\', token.size() - 2) == nullptr) {
         text = token.substr(1, token.size() - 2);
+        // Consuming the token keeps the parser's structure checks strict: an unconsumed
+        // value is skipped by bracket counting, which lets stray separators through.
+        od::raw_json_string consumed;
+        if (const error_code e = value.get_raw_json_string().get(consumed))
+            return Status::malformed(e);
     } else if (const error_code e = value.get_string().get(text)) {
         return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
     }
@@ -316,9 +376,16 @@ Status PoemReader::read(od::object &object, Poem &poem, QString &badKey, Shape &
         if (const Status s = readKey(field, name); !s.ok())
             return s;
         const Key key = keyOf(name);
-        if (key == Key::Other)
-            continue; // unknown keys are skipped unread
         od::value value = field.value();
+        if (key == Key::Other) {
+            // Unknown keys are ignored, but their values are still walked so that malformed
+            // JSON inside them rejects the corpus.
+            if (const error_code e = consume(value)) {
+                badKey = fromUtf8(name);
+                return Status::malformed(e);
+            }
+            continue;
+        }
         od::json_type type;
         if (const error_code e = value.type().get(type)) {
             badKey = fromUtf8(name);
