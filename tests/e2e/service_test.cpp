@@ -535,9 +535,6 @@ TEST(ServiceCommandLineTest, BadOptionsAreRefusedWithAMessage)
     }
 }
 
-} // namespace
-
-namespace {
 
 TEST(ServiceTlsTest, ServesHttpsWithTheGivenCertificate)
 {
@@ -577,9 +574,6 @@ TEST(ServiceTlsTest, ServesHttpsWithTheGivenCertificate)
     EXPECT_TRUE(service.stop());
 }
 
-} // namespace
-
-namespace {
 
 // Child processes of `pid` (the speech worker of a running service).
 QList<qint64> childrenOf(qint64 pid)
@@ -656,6 +650,36 @@ TEST(ServiceWorkerTest, ASynthesiserKilledMidSpeechIsReplacedAndTheTextSpoken)
     EXPECT_EQ(pending->rawHeader("X-Verso-Synthesised"), "1");
     delete pending;
     EXPECT_TRUE(service.stop());
+}
+
+
+TEST(ServiceLogTest, OneLinePerRequestWithStatusAndTime)
+{
+    ServiceProcess service;
+    ServiceProcess::Options options;
+    options.contentFolder = fixturePath(QStringLiteral("service/content"));
+    ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
+    EXPECT_EQ(httpGet(service.url(QStringLiteral("/api/poem-notes"),
+                                  query({{QStringLiteral("slug"), QStringLiteral("chun-xiao")}, {QStringLiteral("lang"), QStringLiteral("en")}})))
+                  .status,
+              200);
+    QUrl forged = service.url(QStringLiteral("/api/poem-notes"));
+    forged.setQuery(QStringLiteral("slug=x%0A2026-01-01T00:00:00Z%20GET%20/forged%20200&lang=en"), QUrl::TolerantMode);
+    EXPECT_EQ(httpGet(forged).status, 400);
+    ASSERT_TRUE(service.stop());  // the log is complete once the process has ended
+
+    QStringList requestLines;
+    for (const QString &line : QString::fromUtf8(service.log()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("verso-service:")))
+            requestLines << line;
+    }
+    ASSERT_EQ(requestLines.size(), 2) << service.log().toStdString();
+    const QRegularExpression shape(QStringLiteral("^\\S+Z GET /api/poem-notes (200|400) [0-9.]+ms \\d+B "));
+    for (const QString &line : requestLines)
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+    // The newline in the slug is masked, so the request cannot forge a log line.
+    EXPECT_TRUE(requestLines[1].contains(QLatin1String(" 400 ")));
+    EXPECT_TRUE(requestLines[1].contains(QLatin1String("slug=x?2026")));
 }
 
 } // namespace
