@@ -64,6 +64,10 @@ void QtAudioPlayer::_play(const QUrl &source, Completion started)
     _phase = Phase::starting;
     _pendingStart = std::move(started);
     _startTimer->start(_startLimit);
+    // Setting the source it already has is ignored by QMediaPlayer and would leave a
+    // stopped source without any status to start from; clear it first.
+    if (_player->source() == source)
+        _player->setSource(QUrl());
     _player->setSource(source);
     _player->play();
 }

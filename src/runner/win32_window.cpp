@@ -15,11 +15,8 @@ Win32Window::Win32Window()
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-Win32Window::~Win32Window()
-{
-    // Subclasses release their own objects in their destructors.
-    _destroyed = true;
-}
+// Subclasses release what they host in their own destructors.
+Win32Window::~Win32Window() = default;
 
 bool Win32Window::open(const QString &title, const QPoint &origin, const QSize &size)
 {

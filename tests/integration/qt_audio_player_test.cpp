@@ -106,6 +106,29 @@ TEST(QtAudioPlayer, StopEndsPlayingWithoutACompletion)
     EXPECT_FALSE(completed.wait(1500));
 }
 
+TEST(QtAudioPlayer, PlaysTheSameFileAgainAfterStopAndAfterTheEnd)
+{
+    QtAudioPlayer player;
+    QSignalSpy completed(&player, &verso::AudioPlayer::completed);
+    Outcome first;
+    player.playFile(kTone, first.callback());
+    ASSERT_TRUE(first.wait());
+    Outcome stopped;
+    player.stop(stopped.callback());
+    ASSERT_TRUE(stopped.wait());
+    Outcome second;
+    player.playFile(kTone, second.callback());
+    ASSERT_TRUE(second.wait());
+    EXPECT_TRUE(*second.ok);
+    ASSERT_TRUE(completed.wait(20000));
+    Outcome third;
+    player.playFile(kTone, third.callback());
+    ASSERT_TRUE(third.wait());
+    EXPECT_TRUE(*third.ok);
+    ASSERT_TRUE(completed.wait(20000));
+    EXPECT_EQ(completed.count(), 2);
+}
+
 TEST(QtAudioPlayer, PauseAndResumeStillReachTheEnd)
 {
     QtAudioPlayer player;
