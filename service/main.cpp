@@ -5,6 +5,7 @@
 #include "service_options.h"
 #include "service_routes.h"
 #include "speech_store.h"
+#include "speech_synthesizer.h"
 
 #include <httplib.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <pthread.h>
+#include <string_view>
 #include <thread>
 
 using namespace verso::service;
@@ -46,6 +48,9 @@ std::string urlHost(const std::string &host)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--speech-worker")
+        return SpeechSynthesizer::runWorker();
+
     ServiceOptions options;
     std::string error;
     if (!parseServiceOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -114,6 +119,7 @@ int main(int argc, char **argv)
     // The server also ends when listening fails; wake the waiting thread in that case.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    SpeechSynthesizer::shutdown();
     std::fprintf(stderr, "verso-service: stopped\n");
     return served ? 0 : 1;
 }

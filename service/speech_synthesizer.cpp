@@ -1,50 +1,232 @@
 #include "speech_synthesizer.h"
 
+#include "speech_engine.h"
+
 #include <espeak-ng/speak_lib.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace verso::service {
 
 namespace {
 
-std::mutex engineMutex;
-bool engineStarted = false;
-int engineSampleRate = 0;
-// The speech being collected; only touched while engineMutex is held.
-SynthesizedSpeech *collecting = nullptr;
+// Longest a single synthesis may take: 2,000 bytes of text take a few seconds.
+constexpr auto synthesisTimeLimit = std::chrono::seconds(120);
+constexpr std::uint32_t longestVoiceName = 64;
+constexpr std::uint32_t longestText = 1 << 20;
 
-int collectAudio(short *wav, int count, espeak_EVENT *events)
+using Clock = std::chrono::steady_clock;
+
+bool writeAll(int fd, const void *data, std::size_t size)
 {
-    if (!collecting)
-        return 0;
-    if (wav && count > 0)
-        collecting->samples.insert(collecting->samples.end(), wav, wav + count);
-    for (espeak_EVENT *event = events; event && event->type != espeakEVENT_LIST_TERMINATED; ++event) {
-        const auto sample = static_cast<std::uint64_t>(event->sample < 0 ? 0 : event->sample);
-        if (event->type == espeakEVENT_WORD) {
-            collecting->words.push_back({sample, event->text_position, event->length});
-        } else if (event->type == espeakEVENT_END) {
-            collecting->clauseEnds.push_back(sample);
-        }
+    const auto *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
     }
-    return 0;
+    return true;
 }
 
-// Called with engineMutex held.
-bool startEngine(std::string &error)
+// Reads exactly `size` bytes; false on end of file, error or when `deadline` passes.
+bool readAll(int fd, void *data, std::size_t size, const Clock::time_point *deadline)
 {
-    if (engineStarted)
-        return true;
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-    if (rate <= 0) {
-        error = "espeak-ng could not start (is espeak-ng-data installed?)";
-        return false;
+    auto *bytes = static_cast<char *>(data);
+    while (size > 0) {
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd waiting{fd, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return false;
+        }
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
     }
-    espeak_SetSynthCallback(collectAudio);
-    engineSampleRate = rate;
-    engineStarted = true;
     return true;
+}
+
+template <typename T>
+void append(std::string &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+template <typename T>
+bool readValue(int fd, T &value, const Clock::time_point *deadline)
+{
+    return readAll(fd, &value, sizeof value, deadline);
+}
+
+// The parent's side of the worker. Only touched with workerMutex held.
+struct Worker {
+    pid_t pid = -1;
+    int toWorker = -1;
+    int fromWorker = -1;
+
+    bool running() const { return pid > 0; }
+
+    bool start(std::string &error)
+    {
+        int request[2];
+        int reply[2];
+        if (::pipe2(request, O_CLOEXEC) != 0) {
+            error = "cannot create a pipe for the speech worker";
+            return false;
+        }
+        if (::pipe2(reply, O_CLOEXEC) != 0) {
+            ::close(request[0]);
+            ::close(request[1]);
+            error = "cannot create a pipe for the speech worker";
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, request[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, reply[1], STDOUT_FILENO);
+        // The service blocks its stop signals and ignores SIGPIPE; the worker starts clean.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        char program[] = "verso-service";
+        char option[] = "--speech-worker";
+        char *arguments[] = {program, option, nullptr};
+        const int failure = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(request[0]);
+        ::close(reply[1]);
+        if (failure != 0) {
+            pid = -1;
+            ::close(request[1]);
+            ::close(reply[0]);
+            error = std::string("cannot start the speech worker: ") + std::strerror(failure);
+            return false;
+        }
+        toWorker = request[1];
+        fromWorker = reply[0];
+        return true;
+    }
+
+    // Closes the pipes, makes sure the process is gone and reaps it.
+    void stop(bool force)
+    {
+        if (toWorker >= 0)
+            ::close(toWorker);
+        if (fromWorker >= 0)
+            ::close(fromWorker);
+        toWorker = fromWorker = -1;
+        if (pid > 0) {
+            if (force)
+                ::kill(pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        pid = -1;
+    }
+
+    // True when the process has ended since it was started (reaping it).
+    bool hasExited()
+    {
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+};
+
+std::mutex workerMutex;
+Worker worker;
+
+enum class Exchange { Done, Broken, TimedOut };
+
+Exchange exchange(std::string_view voice, std::string_view text, SynthesizedSpeech &speech, std::string &error)
+{
+    std::string request;
+    append(request, static_cast<std::uint32_t>(voice.size()));
+    request.append(voice);
+    append(request, static_cast<std::uint32_t>(text.size()));
+    request.append(text);
+    if (!writeAll(worker.toWorker, request.data(), request.size()))
+        return Exchange::Broken;
+
+    const Clock::time_point deadline = Clock::now() + synthesisTimeLimit;
+    const int fd = worker.fromWorker;
+    std::uint8_t ok = 0;
+    if (!readValue(fd, ok, &deadline))
+        return Exchange::Broken;
+    if (!ok) {
+        std::uint32_t length = 0;
+        if (!readValue(fd, length, &deadline) || length > 4096)
+            return Exchange::Broken;
+        error.resize(length);
+        return readAll(fd, error.data(), length, &deadline) ? Exchange::Done : Exchange::Broken;
+    }
+    std::int32_t rate = 0;
+    std::uint64_t sampleCount = 0;
+    if (!readValue(fd, rate, &deadline) || !readValue(fd, sampleCount, &deadline) || sampleCount > (1ULL << 32))
+        return Exchange::Broken;
+    speech.sampleRate = rate;
+    speech.samples.resize(sampleCount);
+    if (!readAll(fd, speech.samples.data(), sampleCount * sizeof(std::int16_t), &deadline))
+        return Exchange::Broken;
+    std::uint32_t wordCount = 0;
+    if (!readValue(fd, wordCount, &deadline) || wordCount > longestText)
+        return Exchange::Broken;
+    speech.words.resize(wordCount);
+    for (SpokenWord &word : speech.words) {
+        if (!readValue(fd, word.sample, &deadline) || !readValue(fd, word.textPosition, &deadline)
+            || !readValue(fd, word.length, &deadline))
+            return Exchange::Broken;
+    }
+    std::uint32_t endCount = 0;
+    if (!readValue(fd, endCount, &deadline) || endCount > longestText)
+        return Exchange::Broken;
+    speech.clauseEnds.resize(endCount);
+    if (!readAll(fd, speech.clauseEnds.data(), endCount * sizeof(std::uint64_t), &deadline))
+        return Exchange::Broken;
+    return Exchange::Done;
+}
+
+Exchange exchangeOrTimeOut(std::string_view voice, std::string_view text, SynthesizedSpeech &speech, std::string &error)
+{
+    const Clock::time_point started = Clock::now();
+    const Exchange result = exchange(voice, text, speech, error);
+    if (result == Exchange::Broken && Clock::now() - started >= synthesisTimeLimit)
+        return Exchange::TimedOut;
+    return result;
 }
 
 } // namespace
@@ -52,27 +234,37 @@ bool startEngine(std::string &error)
 bool SpeechSynthesizer::synthesize(std::string_view voiceName, std::string_view utf8Text,
                                    SynthesizedSpeech &speech, std::string &error)
 {
-    std::lock_guard<std::mutex> lock(engineMutex);
-    if (!startEngine(error))
-        return false;
-    const std::string voice(voiceName);
-    if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
-        error = "espeak-ng has no voice \"" + voice + "\"";
-        return false;
+    std::lock_guard<std::mutex> lock(workerMutex);
+    // A worker that broke (died while idle, or was killed under way) gets one more try
+    // with a fresh worker; a text that breaks the worker twice fails. A time-out is not
+    // tried again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (worker.running() && worker.hasExited())
+            worker.stop(false);
+        if (!worker.running() && !worker.start(error))
+            return false;
+        speech = SynthesizedSpeech{};
+        error.clear();
+        switch (exchangeOrTimeOut(voiceName, utf8Text, speech, error)) {
+        case Exchange::Done:
+            return error.empty();
+        case Exchange::Broken:
+            worker.stop(true);
+            continue;
+        case Exchange::TimedOut:
+            worker.stop(true);
+            error = "the speech synthesiser took too long on this text";
+            return false;
+        }
     }
-    speech = SynthesizedSpeech{};
-    speech.sampleRate = engineSampleRate;
-    const std::string text(utf8Text);
-    collecting = &speech;
-    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                             espeakCHARS_UTF8, nullptr, nullptr);
-    espeak_Synchronize();
-    collecting = nullptr;
-    if (result != EE_OK) {
-        error = "espeak-ng failed to synthesise the text";
-        return false;
-    }
-    return true;
+    error = "the speech synthesiser failed on this text";
+    return false;
+}
+
+void SpeechSynthesizer::shutdown()
+{
+    std::lock_guard<std::mutex> lock(workerMutex);
+    worker.stop(false);
 }
 
 std::string SpeechSynthesizer::engineVersion()
@@ -80,6 +272,50 @@ std::string SpeechSynthesizer::engineVersion()
     const char *path = nullptr;
     const char *version = espeak_Info(&path);
     return version ? std::string(version) : std::string("unknown");
+}
+
+int SpeechSynthesizer::runWorker()
+{
+    for (;;) {
+        std::uint32_t voiceLength = 0;
+        if (!readValue(STDIN_FILENO, voiceLength, nullptr))
+            return 0;  // the service closed the pipe: done
+        if (voiceLength > longestVoiceName)
+            return 1;
+        std::string voice(voiceLength, '\0');
+        std::uint32_t textLength = 0;
+        if (!readAll(STDIN_FILENO, voice.data(), voiceLength, nullptr) || !readValue(STDIN_FILENO, textLength, nullptr)
+            || textLength > longestText)
+            return 1;
+        std::string text(textLength, '\0');
+        if (!readAll(STDIN_FILENO, text.data(), textLength, nullptr))
+            return 1;
+
+        SynthesizedSpeech speech;
+        std::string error;
+        std::string reply;
+        if (!SpeechEngine::synthesize(voice, text, speech, error)) {
+            append(reply, std::uint8_t(0));
+            append(reply, static_cast<std::uint32_t>(std::min<std::size_t>(error.size(), 4096)));
+            reply.append(error, 0, 4096);
+        } else {
+            append(reply, std::uint8_t(1));
+            append(reply, static_cast<std::int32_t>(speech.sampleRate));
+            append(reply, static_cast<std::uint64_t>(speech.samples.size()));
+            reply.append(reinterpret_cast<const char *>(speech.samples.data()), speech.samples.size() * sizeof(std::int16_t));
+            append(reply, static_cast<std::uint32_t>(speech.words.size()));
+            for (const SpokenWord &word : speech.words) {
+                append(reply, word.sample);
+                append(reply, word.textPosition);
+                append(reply, word.length);
+            }
+            append(reply, static_cast<std::uint32_t>(speech.clauseEnds.size()));
+            reply.append(reinterpret_cast<const char *>(speech.clauseEnds.data()),
+                         speech.clauseEnds.size() * sizeof(std::uint64_t));
+        }
+        if (!writeAll(STDOUT_FILENO, reply.data(), reply.size()))
+            return 1;
+    }
 }
 
 } // namespace verso::service

@@ -16,11 +16,14 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using verso::test::fixturePath;
 using verso::test::httpGet;
@@ -532,9 +535,6 @@ TEST(ServiceCommandLineTest, BadOptionsAreRefusedWithAMessage)
     }
 }
 
-} // namespace
-
-namespace {
 
 TEST(ServiceTlsTest, ServesHttpsWithTheGivenCertificate)
 {
@@ -572,6 +572,114 @@ TEST(ServiceTlsTest, ServesHttpsWithTheGivenCertificate)
     EXPECT_EQ(untrusted.status, 0);
     EXPECT_FALSE(untrusted.error.isEmpty());
     EXPECT_TRUE(service.stop());
+}
+
+
+// Child processes of `pid` (the speech worker of a running service).
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : file.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                children.append(child.trimmed().toLongLong());
+        }
+    }
+    return children;
+}
+
+void killChildren(qint64 pid)
+{
+    const QList<qint64> children = childrenOf(pid);
+    ASSERT_FALSE(children.isEmpty()) << "no speech worker found";
+    for (qint64 child : children)
+        ::kill(static_cast<pid_t>(child), SIGKILL);
+}
+
+qint64 synthesesOf(ServiceProcess &service)
+{
+    return jsonObject(httpGet(service.url(QStringLiteral("/api/stats"))).body).value(QStringLiteral("syntheses")).toInteger(-1);
+}
+
+HttpReply speak(ServiceProcess &service, const QString &text)
+{
+    return httpGet(service.url(QStringLiteral("/api/tts"),
+                               query({{QStringLiteral("lang"), QStringLiteral("en")}, {QStringLiteral("text"), text}})));
+}
+
+TEST(ServiceWorkerTest, ASynthesiserThatDiesIsReplaced)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start()) << service.errorString().toStdString();
+    ASSERT_EQ(speak(service, QStringLiteral("first words")).status, 200);
+
+    killChildren(service.processId());
+    const HttpReply next = speak(service, QStringLiteral("second words"));
+    EXPECT_EQ(next.status, 200) << next.body.toStdString();
+    EXPECT_EQ(next.header("X-Verso-Synthesised"), "1");
+    EXPECT_TRUE(service.stop());
+}
+
+TEST(ServiceWorkerTest, ASynthesiserKilledMidSpeechIsReplacedAndTheTextSpoken)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start()) << service.errorString().toStdString();
+    ASSERT_EQ(speak(service, QStringLiteral("warm up")).status, 200);
+    const qint64 before = synthesesOf(service);
+
+    QString longText;
+    while (longText.size() + 12 < 2000)
+        longText += QStringLiteral("seven eight ");
+    QNetworkAccessManager manager;
+    QNetworkReply *pending = manager.get(QNetworkRequest(service.url(
+        QStringLiteral("/api/tts"), query({{QStringLiteral("lang"), QStringLiteral("en")}, {QStringLiteral("text"), longText}}))));
+    // The counter moves when the synthesis starts; a long text keeps the worker busy.
+    while (synthesesOf(service) == before && !pending->isFinished()) {
+    }
+    killChildren(service.processId());
+    QSignalSpy finished(pending, &QNetworkReply::finished);
+    if (!pending->isFinished()) {
+        ASSERT_TRUE(finished.wait(60000));
+    }
+    EXPECT_EQ(pending->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+        << pending->readAll().toStdString();
+    EXPECT_EQ(pending->rawHeader("X-Verso-Synthesised"), "1");
+    delete pending;
+    EXPECT_TRUE(service.stop());
+}
+
+
+TEST(ServiceLogTest, OneLinePerRequestWithStatusAndTime)
+{
+    ServiceProcess service;
+    ServiceProcess::Options options;
+    options.contentFolder = fixturePath(QStringLiteral("service/content"));
+    ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
+    EXPECT_EQ(httpGet(service.url(QStringLiteral("/api/poem-notes"),
+                                  query({{QStringLiteral("slug"), QStringLiteral("chun-xiao")}, {QStringLiteral("lang"), QStringLiteral("en")}})))
+                  .status,
+              200);
+    QUrl forged = service.url(QStringLiteral("/api/poem-notes"));
+    forged.setQuery(QStringLiteral("slug=x%0A2026-01-01T00:00:00Z%20GET%20/forged%20200&lang=en"), QUrl::TolerantMode);
+    EXPECT_EQ(httpGet(forged).status, 400);
+    ASSERT_TRUE(service.stop());  // the log is complete once the process has ended
+
+    QStringList requestLines;
+    for (const QString &line : QString::fromUtf8(service.log()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("verso-service:")))
+            requestLines << line;
+    }
+    ASSERT_EQ(requestLines.size(), 2) << service.log().toStdString();
+    const QRegularExpression shape(QStringLiteral("^\\S+Z GET /api/poem-notes (200|400) [0-9.]+ms \\d+B "));
+    for (const QString &line : requestLines)
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+    // The newline in the slug is masked, so the request cannot forge a log line.
+    EXPECT_TRUE(requestLines[1].contains(QLatin1String(" 400 ")));
+    EXPECT_TRUE(requestLines[1].contains(QLatin1String("slug=x?2026")));
 }
 
 } // namespace

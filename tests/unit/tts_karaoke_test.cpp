@@ -99,3 +99,22 @@ TEST(TtsHighlight, CjkLanguages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TtsPlaybackState, TextForms)
+{
+    using verso::PoemPlaybackState;
+    const std::pair<PoemPlaybackState, const char *> cases[] = {
+        {PoemPlaybackState::idle, "idle"},
+        {PoemPlaybackState::loading, "loading"},
+        {PoemPlaybackState::playing, "playing"},
+        {PoemPlaybackState::paused, "paused"},
+    };
+    for (const auto &[state, name] : cases) {
+        EXPECT_EQ(verso::stateName(state), QString::fromLatin1(name));
+        EXPECT_EQ(verso::toString(state), QStringLiteral("PoemPlaybackState.") + QString::fromLatin1(name));
+    }
+}
+
+} // namespace

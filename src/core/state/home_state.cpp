@@ -11,6 +11,7 @@
 #include "core/services/i18n_extra.h"
 #include "core/services/locale_detection.h"
 #include "core/services/prefs_service.h"
+#include "core/services/tts/verso_tts_service.h"
 #include "core/services/window_title_service.h"
 
 #include <QLoggingCategory>
@@ -72,7 +73,7 @@ const QStringList &HomeState::eraNames()
 
 HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
     : QObject(parent), _clock(clock ? clock : &Clock::system()), _messenger(messenger),
-      _baseAddress(DeepLinks::applicationBaseAddress())
+      _tts(new VersoTtsService(this)), _baseAddress(DeepLinks::applicationBaseAddress())
 {
     _hooks.loadCachedPoems = [] { return CorpusOtaService::loadCachedPoems(); };
     _hooks.getSavedVersion = [] { return CorpusOtaService::getSavedVersion(); };
@@ -82,7 +83,7 @@ HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
             return std::nullopt;
         return CachedNotes{notes->title, notes->author};
     };
-    _hooks.stopRecitation = [] {};
+    _hooks.stopRecitation = [this] { _tts->stop(); };
     _hooks.setWindowTitle = [this](const QString &title) {
         WindowTitleService::setTitle(title, _messenger);
     };

@@ -28,6 +28,7 @@
 namespace verso {
 
 class BinaryMessenger;
+class VersoTtsService;
 
 // Which arrangement the screen shows.
 enum class HomeLayout { Loading, Mini, Wide, Narrow };
@@ -58,7 +59,7 @@ public:
         std::function<QFuture<QString>()> getSavedVersion;
         // Notes in memory for (slug, locale code); never starts a fetch.
         std::function<std::optional<CachedNotes>(const QString &slug, const QString &code)> cachedNotes;
-        // Ends whatever the recitation service is reciting.
+        // Ends whatever is being recited (default: stop on the recitation service).
         std::function<void()> stopRecitation;
         // Sends the window title (default: WindowTitleService::setTitle).
         std::function<void(const QString &title)> setWindowTitle;
@@ -81,6 +82,8 @@ public:
     ~HomeState() override;
 
     Hooks &hooks() { return _hooks; }
+    // The recitation service, created with the state and owned by it.
+    VersoTtsService *tts() const { return _tts; }
 
     // ---- Inputs from the root object ----
     VersoSkin skin() const { return _skin; }
@@ -239,6 +242,7 @@ private:
     Clock *_clock;
     BinaryMessenger *_messenger;
     Hooks _hooks;
+    VersoTtsService *_tts;
     VersoSkin _skin = VersoSkin::ricePaper;
     QStringList _launchArguments;
     QUrl _baseAddress;

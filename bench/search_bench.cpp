@@ -1,0 +1,213 @@
+// Library search on a full-size corpus: index build time and memory, one ranked search
+// pass per query, and in the same run the floor it is measured against: one glibc memmem
+// pass over the index's lower-cased UTF-8 buffer finding every occurrence. The summary at
+// the end prints each search as a ratio to its floor, and the memo hit as a ratio to the
+// cheapest floor.
+//
+// Corpus: $VERSO_BENCH_CORPUS (e.g. from `scripts/build-assets --full FILE`), else the
+// built-in corpus repeated with varied ids and titles up to about 330,000 poems.
+#include "core/models/poem_corpus.h"
+#include "core/platform/asset_bundle.h"
+#include "core/state/home_state.h"
+#include "core/state/search_index.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <iostream>
+#include <map>
+
+using namespace verso;
+
+namespace {
+
+constexpr int kSyntheticSize = 330000;
+
+PoemList loadCorpus()
+{
+    const QByteArray path = qgetenv("VERSO_BENCH_CORPUS");
+    if (!path.isEmpty()) {
+        CorpusReadResult corpus = PoemCorpus::parseFile(QString::fromLocal8Bit(path));
+        if (corpus.ok() && !corpus.poems.isEmpty())
+            return corpus.poems;
+        std::cerr << "cannot read " << path.constData() << ": " << corpus.error.toStdString() << "\n";
+    }
+    QString file = QStringLiteral(VERSO_BUILD_DIR "/data/assets/data/poems_corpus.json");
+    if (!QFile::exists(file))
+        file = QStringLiteral(VERSO_SOURCE_DIR "/assets/data/poems_corpus.json");
+    CorpusReadResult builtIn = PoemCorpus::parseFile(file);
+    if (!builtIn.ok() || builtIn.poems.isEmpty()) {
+        std::cerr << "no corpus: " << builtIn.error.toStdString() << "\n";
+        std::exit(1);
+    }
+    PoemList poems;
+    poems.reserve(kSyntheticSize);
+    for (int copy = 0; poems.size() < kSyntheticSize; ++copy)
+        for (const Poem &source : std::as_const(builtIn.poems)) {
+            if (poems.size() >= kSyntheticSize)
+                break;
+            Poem poem = source;
+            if (copy > 0) {
+                const QString suffix = QString::number(copy);
+                poem.id += QLatin1Char('-') + suffix;
+                poem.slug += QLatin1Char('-') + suffix;
+                poem.titleSc += suffix;
+                poem.titleTw += suffix;
+                poem.titleHk += suffix;
+            }
+            poems.append(poem);
+        }
+    return poems;
+}
+
+struct Fixture {
+    PoemList poems = loadCorpus();
+    SearchIndex index = SearchIndex::build(poems);
+    std::vector<std::pair<std::string, QString>> queries;
+
+    Fixture()
+    {
+        const Poem &middle = poems.at(poems.size() / 2);
+        const Poem &late = poems.at(poems.size() - 7);
+        const QString lateLines = late.linesSc.join(QString());
+        queries = {{"mingyue", QStringLiteral("明月")},
+                   {"yue", QStringLiteral("月")},
+                   {"rare", lateLines.size() >= 7 ? lateLines.mid(2, 5) : QStringLiteral("鄜州夜")},
+                   {"title", middle.titleSc},
+                   {"author", middle.authorSc}};
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_IndexBuild(benchmark::State &state)
+{
+    const PoemList &poems = fixture().poems;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        SearchIndex index = SearchIndex::build(poems);
+        bytes = index.memoryBytes();
+        benchmark::DoNotOptimize(index);
+    }
+    state.counters["poems"] = double(poems.size());
+    state.counters["indexMiB"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["bufferMiB"] = double(fixture().index.buffer().size()) / (1024.0 * 1024.0);
+}
+
+void BM_Search(benchmark::State &state, size_t query)
+{
+    const Fixture &f = fixture();
+    const QString &text = f.queries[query].second;
+    size_t hits = 0;
+    for (auto _ : state) {
+        SearchResult result = f.index.search({}, text);
+        hits = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["hits"] = double(hits);
+}
+
+// The floor: find every occurrence with memmem over the same bytes.
+void BM_Floor(benchmark::State &state, size_t query)
+{
+    const Fixture &f = fixture();
+    const QByteArray needle = SearchIndex::normalizeQuery(f.queries[query].second).toUtf8();
+    const QByteArrayView buffer = f.index.buffer();
+    size_t occurrences = 0;
+    for (auto _ : state) {
+        occurrences = 0;
+        const char *at = buffer.data();
+        const char *end = buffer.data() + buffer.size();
+        while (at < end) {
+            const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
+            if (!hit)
+                break;
+            ++occurrences;
+            at = static_cast<const char *>(hit) + needle.size();
+        }
+        benchmark::DoNotOptimize(occurrences);
+    }
+    state.counters["occurrences"] = double(occurrences);
+}
+
+// A rebuild of the screen with unchanged filters: the memo answers.
+void BM_MemoHit(benchmark::State &state)
+{
+    ManualClock clock;
+    HomeState home(&clock);
+    home.replaceCorpus(fixture().poems);
+    home._onSearchChanged(QStringLiteral("明月"));
+    clock.advance(HomeState::kSearchDebounceMs);
+    benchmark::DoNotOptimize(home._filteredPoems());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(home._filteredPoems().size());
+}
+
+// Collects real times per run so that the summary can print ratios from this run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                _times[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)]
+                    = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::cout << "\nsearch / memmem floor (same run):\n";
+        double cheapestFloor = 0;
+        for (const auto &[name, query] : fixture().queries) {
+            const double search = time("BM_Search/" + name);
+            const double floor = time("BM_Floor/" + name);
+            if (floor > 0 && (cheapestFloor == 0 || floor < cheapestFloor))
+                cheapestFloor = floor;
+            std::cout << "  " << name << " [" << query.toStdString() << "]: "
+                      << (floor > 0 ? search / floor : 0) << "x\n";
+        }
+        if (cheapestFloor > 0)
+            std::cout << "  memo hit / cheapest floor: " << time("BM_MemoHit") / cheapestFloor << "x\n";
+    }
+
+private:
+    double time(const std::string &prefix) const
+    {
+        for (const auto &[name, value] : _times)
+            if (name.rfind(prefix, 0) == 0)
+                return value;
+        return 0;
+    }
+    std::map<std::string, double> _times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::cout << "corpus: " << fixture().poems.size() << " poems, index buffer "
+              << fixture().index.buffer().size() / (1024 * 1024) << " MiB\n";
+    benchmark::RegisterBenchmark("BM_IndexBuild", BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+    for (size_t i = 0; i < fixture().queries.size(); ++i) {
+        const std::string &name = fixture().queries[i].first;
+        benchmark::RegisterBenchmark(("BM_Search/" + name).c_str(),
+                                     [i](benchmark::State &s) { BM_Search(s, i); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(),
+                                     [i](benchmark::State &s) { BM_Floor(s, i); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_MemoHit", BM_MemoHit)->Unit(benchmark::kMicrosecond);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
