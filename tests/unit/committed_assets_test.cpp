@@ -222,6 +222,23 @@ TEST_F(CommittedAssets, LocaleListCoversEveryVoiceLocaleWithItsDefaults)
     EXPECT_EQ(locales().at(2).appName, u"墨韻軒"_s);
 }
 
+TEST_F(CommittedAssets, BestKnownPoemsCarryTranslationsAndAppreciations)
+{
+    const struct {
+        const char *locale;
+        int atLeast;
+    } cases[] = {{"zh-CN", 100}, {"zh-TW", 100}, {"zh-HK", 100}, {"en", 100},
+                 {"ja", 20},     {"fr", 20},     {"de", 20},     {"es", 20}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString locale = QString::fromUtf8(c.locale);
+        int both = 0;
+        for (const Poem &p : poems())
+            both += !p.translations.value(locale).isEmpty() && !p.appreciation.value(locale).isEmpty();
+        EXPECT_GE(both, c.atLeast);
+    }
+}
+
 TEST_F(CommittedAssets, NotesContentBelongsToCorpusPoems)
 {
     QHash<QString, Poem> bySlug;

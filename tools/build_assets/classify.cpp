@@ -131,14 +131,13 @@ QString best(const QList<Rule> &rules, const QString &title, const QString &line
     return winner;
 }
 
-// What a poem of each form is about when no keyword speaks: ci, qu and the Qing ci are
-// love lyrics first of all; the Songs and the Chu songs lament; shi reflect.
-QString fallbackTheme(const QString &form)
+// What a poem is about when no keyword speaks: ci, qu, the Qing ci and the Airs of the
+// States are love songs first of all; the court odes, the hymns, the Chu songs and shi
+// that name nothing reflect on their times.
+QString fallbackTheme(const QString &form, const QString &source)
 {
-    if (form == u"宋词"_s || form == u"元曲"_s || form == u"清词"_s)
+    if (form == u"宋词"_s || form == u"元曲"_s || form == u"清词"_s || source == u"诗经·国风"_s)
         return u"爱情闺怨"_s;
-    if (form == u"诗经"_s)
-        return u"山水田园"_s;
     return u"咏史抒怀"_s;
 }
 
@@ -174,7 +173,8 @@ const QStringList &emotionValues()
     return values;
 }
 
-Classification classify(const QString &titleSc, const QStringList &linesSc, const QString &form)
+Classification classify(const QString &titleSc, const QStringList &linesSc, const QString &form,
+                        const QString &source)
 {
     const QString lines = linesSc.join(QString());
     Classification c;
@@ -182,7 +182,7 @@ Classification classify(const QString &titleSc, const QStringList &linesSc, cons
     c.theme = best(themeRules(), titleSc, lines, &score);
     // One stray keyword in a long poem is not a subject.
     if (score < 2) {
-        c.theme = fallbackTheme(form);
+        c.theme = fallbackTheme(form, source);
         c.themeByRule = false;
     }
     c.emotion = best(emotionRules(), titleSc, lines, &score);

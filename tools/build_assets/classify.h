@@ -17,6 +17,7 @@ struct Classification {
 const QStringList &themeValues();
 const QStringList &emotionValues();
 
-Classification classify(const QString &titleSc, const QStringList &linesSc, const QString &form);
+Classification classify(const QString &titleSc, const QStringList &linesSc, const QString &form,
+                        const QString &source);
 
 } // namespace verso::tools

@@ -169,7 +169,7 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
         for (const QString &n : src.notes)
             p.notesSc << n;
 
-        const Classification c = classify(p.titleSc, p.linesSc, p.form);
+        const Classification c = classify(p.titleSc, p.linesSc, p.form, p.source);
         p.theme = c.theme;
         p.emotion = c.emotion;
         p.themeByRule = c.themeByRule;

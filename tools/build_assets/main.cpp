@@ -198,13 +198,19 @@ bool writeNotes(const QString &root, const QList<PoemRecord> &poems, const Scrip
             if (translation.isEmpty() && appreciation.isEmpty() && notes.isEmpty())
                 continue;
             const bool tc = locale == u"zh-TW"_s || locale == u"zh-HK"_s;
+            // Theme and emotion labels in the locale's own script.
+            const auto label = [&](const QString &value) {
+                return locale == u"zh-TW"_s ? cv.s2tw.convert(value)
+                     : locale == u"zh-HK"_s ? cv.s2hk.convert(value)
+                                            : value;
+            };
             OrderedObject o;
             o.addString(u"title"_s, locale == u"zh-TW"_s ? p.titleTw
                                     : locale == u"zh-HK"_s ? p.titleHk
                                                            : p.titleSc)
                 .addString(u"author"_s, tc ? p.authorTc : p.authorSc)
-                .addString(u"theme"_s, zh ? p.theme : englishLabel(p.theme))
-                .addString(u"emotion"_s, zh ? p.emotion : englishLabel(p.emotion))
+                .addString(u"theme"_s, zh ? label(p.theme) : englishLabel(p.theme))
+                .addString(u"emotion"_s, zh ? label(p.emotion) : englishLabel(p.emotion))
                 .addString(u"translation"_s, translation)
                 .addString(u"appreciation"_s, appreciation)
                 .addString(u"notes"_s, notes)
