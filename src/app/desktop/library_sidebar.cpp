@@ -105,7 +105,8 @@ void LibrarySidebar::refresh()
         _search->setText(_state->searchText());
     for (QAbstractButton *chip : _eras->buttons()) {
         const QString era = chip->property("era").toString();
-        chip->setText(I18nExtra::era(locale.code, era));
+        // "&" would mark a shortcut in a button's text ("Qin & Han").
+        chip->setText(I18nExtra::era(locale.code, era).replace(QLatin1Char('&'), QStringLiteral("&&")));
         chip->setChecked(era == _state->eraFilter());
     }
     _model->refresh();

@@ -336,13 +336,27 @@ void HomeState::_applyInspectorFromFirstLine(const Poem &poem, const LocaleItem 
 
 void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale, const PoemList &list)
 {
-    _stopRecitation();
     qsizetype found = -1;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list.at(i).id == poem.id) {
+    for (qsizetype i = 0; i < list.size() && found < 0; ++i)
+        if (list.at(i).id == poem.id)
             found = i;
-            break;
-        }
+    _selectFound(poem, locale, found);
+}
+
+void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale)
+{
+    // Looks the poem up in the filtered list without materialising it as poems.
+    const SearchResult &filtered = _filteredPoems();
+    qsizetype found = -1;
+    for (size_t i = 0; i < filtered.size() && found < 0; ++i)
+        if (_poems.at(filtered[i].index).id == poem.id)
+            found = qsizetype(i);
+    _selectFound(poem, locale, found);
+}
+
+void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found)
+{
+    _stopRecitation();
     if (found < 0) {
         if (_searchDebounce) {
             _clock->cancel(*_searchDebounce);
@@ -365,17 +379,6 @@ void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale, c
     _mobileTab = 0;
     Q_EMIT changed();
     _syncPageIdentity(poem, locale);
-}
-
-void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale)
-{
-    // The filtered list as poems, without copying the corpus.
-    PoemList list;
-    const SearchResult &filtered = _filteredPoems();
-    list.reserve(qsizetype(filtered.size()));
-    for (const SearchHit &hit : filtered)
-        list.append(_poems.at(hit.index));
-    _selectPoemAndRead(poem, locale, list);
 }
 
 qsizetype HomeState::_findInCorpus(const QString &id) const

@@ -232,6 +232,9 @@ Q_SIGNALS:
 private:
     void _applyInspectorFromFirstLine(const Poem &poem, const LocaleItem &locale,
                                       bool stripPunctuation);
+    // The selection step of _selectPoemAndRead; `found` is the poem's position in the
+    // list it was picked from, -1 when it is not there.
+    void _selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found);
     void _dropFilterMemo();
     void _commitSearch(const QString &text);
     void _setFilter(std::optional<QString> SearchFilters::*field, const std::optional<QString> &value);
