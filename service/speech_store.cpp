@@ -151,7 +151,7 @@ SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, st
             if (const auto found = _inflight.find(key); found != _inflight.end()) {
                 pending = found->second;
                 step = Step::Wait;
-            } else if (trustDisk && std::filesystem::exists(pathFor(key, ".mp3"))) {
+            } else if (std::error_code unreadable; trustDisk && std::filesystem::exists(pathFor(key, ".mp3"), unreadable)) {
                 // Checked under the lock: a synthesis renames its files into place before
                 // it leaves the in-flight map, so no request misses both.
                 step = Step::ReadDisk;

@@ -2,6 +2,7 @@
 
 #include "app/home_shell.h"
 #include "core/services/service_endpoints.h"
+#include "platform/font_registry.h"
 
 #include <QStringList>
 
@@ -17,6 +18,9 @@ extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *proj
         for (int i = 0; i < project->argumentCount && project->arguments; ++i)
             arguments.append(QString::fromUtf8(project->arguments[i] ? project->arguments[i] : ""));
     }
+    // The Verso* font families and the icon font; the icon font is read from the data
+    // folder, so this follows the data folder's set-up.
+    verso::FontRegistry::install();
     // This module has its own copy of the endpoint settings: "--service-url=" applies here.
     verso::ServiceEndpoints::applyArguments(arguments);
     return new verso::HomeShell(arguments);

@@ -169,6 +169,9 @@ TEST_F(CommittedAssets, KnownReadings)
         {"綠", "lǜ", "ㄌㄩˋ", "luk6", "VFVNE", "VE"},
         {"君", "jūn", "ㄐㄩㄣ", "gwan1", "SKR", "SR"},
         {"思", "sī", "ㄙ", "si1", "WP", "WP"},
+        {"的", "de", "˙ㄉㄜ", "dik1", "HAPI", "HI"},
+        {"女", "nǚ", "ㄋㄩˇ", "neoi5", "V", "V"},
+        {"儿", "ér", "ㄦˊ", "ji4", "LU", "LU"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.character);
