@@ -132,6 +132,12 @@ TEST(Poem, LineListFallbacksFollowOneKeyEach)
         {"null linesSc is absent", R"({"lines": ["x"], "linesSc": null})", lines({"x"}), {}, {}},
         {"empty list is present", R"({"linesSc": [], "linesTw": ["b"]})", {}, lines({"b"}),
          lines({"b"})},
+        // Variants that agree on some lines only, or differ in length, keep their own texts.
+        {"partly equal variants",
+         R"({"linesSc": ["a", "b", "c"], "linesTw": ["a", "B", "c"], "linesHk": ["a", "B", "C", "d"]})",
+         lines({"a", "b", "c"}), lines({"a", "B", "c"}), lines({"a", "B", "C", "d"})},
+        {"shorter Hong Kong list", R"({"linesSc": ["a", "b"], "linesTw": ["a", "b"], "linesHk": ["a"]})",
+         lines({"a", "b"}), lines({"a", "b"}), lines({"a"})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -437,6 +438,23 @@ Status PoemReader::read(od::object &object, Poem &poem, QString &badKey, Shape &
     return {};
 }
 
+// Makes `lines` share the whole list, or else each equal line, with `other`. Taiwan and
+// Hong Kong texts differ in a few characters at most, so most of their lines are equal.
+void shareEqualLines(QStringList &lines, const QStringList &other)
+{
+    if (lines.constData() == other.constData())
+        return;
+    if (lines == other) {
+        lines = other;
+        return;
+    }
+    const qsizetype count = std::min(lines.size(), other.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (lines.at(i) == other.at(i) && lines.at(i).constData() != other.at(i).constData())
+            lines[i] = other.at(i);
+    }
+}
+
 // Applies the defaults and fallbacks, then lets equal variants share one text.
 void PoemReader::build(Poem &poem)
 {
@@ -473,24 +491,20 @@ void PoemReader::build(Poem &poem)
     if (present(Key::Appreciation))
         poem.appreciation = _maps[int(Key::Appreciation)];
 
-    // Many titles and lines read the same in two or three scripts; keep one copy.
-    if (poem.titleTw == poem.titleSc)
-        poem.titleTw = poem.titleSc;
-    if (poem.titleHk == poem.titleTw)
-        poem.titleHk = poem.titleTw;
-    if (poem.linesTw == poem.linesSc)
-        poem.linesTw = poem.linesSc;
-    if (poem.linesHk == poem.linesTw)
-        poem.linesHk = poem.linesTw;
-    else if (poem.linesHk == poem.linesSc)
-        poem.linesHk = poem.linesSc;
-
-    // Drop the scratch references so the records own their texts alone.
+    // Drop the scratch references first, so that sharing below edits lists in place.
     for (int i = 0; i < keyCount; ++i) {
         _strings[i] = QString();
         _lists[i] = QStringList();
         _maps[i] = QMap<QString, QString>();
     }
+
+    // Many titles and lines read the same in two or three scripts; keep one copy.
+    if (poem.titleTw == poem.titleSc)
+        poem.titleTw = poem.titleSc;
+    if (poem.titleHk == poem.titleTw)
+        poem.titleHk = poem.titleTw;
+    shareEqualLines(poem.linesTw, poem.linesSc);
+    shareEqualLines(poem.linesHk, poem.linesTw);
 }
 
 QString describe(error_code code)
@@ -579,7 +593,8 @@ CorpusReadResult PoemCorpus::parseFile(const QString &path)
         return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     const qint64 size = file.size();
     // Read once into a buffer that already carries the parser's padding.
-    QByteArray bytes(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+    QByteArray bytes(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING), Qt::Uninitialized);
+    std::memset(bytes.data() + size, 0, simdjson::SIMDJSON_PADDING);
     qint64 got = 0;
     while (got < size) {
         const qint64 n = file.read(bytes.data() + got, size - got);
