@@ -26,6 +26,7 @@ constexpr const char *jsonType = "application/json; charset=utf-8";
 // Start of the request being handled on this thread, for the log line.
 thread_local std::chrono::steady_clock::time_point requestStart;
 thread_local bool requestStarted = false;
+thread_local bool requestLogged = false;
 
 std::string errorJson(const std::string &message)
 {
@@ -202,6 +203,10 @@ void serveStats(ServiceContext &context, httplib::Response &response)
 
 void logRequest(const httplib::Request &request, const httplib::Response &response)
 {
+    if (requestLogged) {
+        requestLogged = false;
+        return;
+    }
     double elapsedMs = 0;
     if (requestStarted) {
         elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
@@ -233,7 +238,15 @@ void installRoutes(httplib::Server &server, ServiceContext &context)
     server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
         requestStart = std::chrono::steady_clock::now();
         requestStarted = true;
+        requestLogged = false;
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Routed requests are logged before their reply is sent, so a client that has the
+    // reply also finds its log line; the rest (unknown paths, unreadable requests) when
+    // the reply has gone.
+    server.set_post_routing_handler([](const httplib::Request &request, httplib::Response &response) {
+        logRequest(request, response);
+        requestLogged = true;
     });
     server.set_logger(logRequest);
     server.set_error_handler([](const httplib::Request &, httplib::Response &response) {

@@ -663,6 +663,8 @@ TEST(ServiceLogTest, OneLinePerRequestWithStatusAndTime)
                                   query({{QStringLiteral("slug"), QStringLiteral("chun-xiao")}, {QStringLiteral("lang"), QStringLiteral("en")}})))
                   .status,
               200);
+    // Written before the reply went out, so a client holding the reply finds it.
+    EXPECT_TRUE(service.log().contains("GET /api/poem-notes 200 "));
     QUrl forged = service.url(QStringLiteral("/api/poem-notes"));
     forged.setQuery(QStringLiteral("slug=x%0A2026-01-01T00:00:00Z%20GET%20/forged%20200&lang=en"), QUrl::TolerantMode);
     EXPECT_EQ(httpGet(forged).status, 400);
