@@ -530,3 +530,17 @@ TEST_F(HomeStateTest, MatchedSnippet)
     _clock.advance(140);
     EXPECT_FALSE(state->_matchedSnippet(poem, state->activeLocale()).has_value());
 }
+
+TEST_F(HomeStateTest, SkinChangeRewritesTheDailyWidgetOnceLoaded)
+{
+    auto state = makeState();
+    state->setSkin(VersoSkin::vintageBrown); // still loading: nothing to send
+    EXPECT_TRUE(_dailySyncs.isEmpty());
+    QSignalSpy finished(state.get(), &HomeState::loadingFinished);
+    state->_loadData();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_EQ(_dailySyncs.size(), 1);
+    state->setSkin(VersoSkin::vintageBrown); // unchanged
+    state->setSkin(VersoSkin::inkAsh);
+    EXPECT_EQ(_dailySyncs.size(), 2);
+}

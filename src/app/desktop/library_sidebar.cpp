@@ -46,7 +46,6 @@ LibrarySidebar::LibrarySidebar(HomeState *state, QWidget *parent) : QWidget(pare
     column->addWidget(_count);
 
     _search = new QLineEdit(this);
-    _search->setClearButtonEnabled(true);
     _search->setObjectName(QStringLiteral("searchField"));
     connect(_search, &QLineEdit::textEdited, this, [this](const QString &text) { _state->_onSearchChanged(text); });
     // The clear button changes the text without an edit signal.
@@ -122,6 +121,8 @@ void LibrarySidebar::refresh()
     _search->setPlaceholderText(locale.t(QStringLiteral("searchHint"), QStringLiteral("搜索诗词...")));
     if (_search->text() != _state->searchText())
         _search->setText(_state->searchText());
+    // The clear button appears once the search is committed, not while typing.
+    _search->setClearButtonEnabled(!_state->searchQuery().isEmpty());
     for (QAbstractButton *chip : _eras->buttons()) {
         const QString era = chip->property("era").toString();
         // "&" would mark a shortcut in a button's text ("Qin & Han").
