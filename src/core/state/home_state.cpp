@@ -121,6 +121,10 @@ void HomeState::setSkin(VersoSkin skin)
 
 void HomeState::_loadData()
 {
+    // Loading happens once; there is no way back to the loading phase.
+    if (!_loading || _loadStarted)
+        return;
+    _loadStarted = true;
     std::array<QByteArray, 3> texts;
     const std::array<QString, 3> paths = {kCorpusAsset, kLexiconAsset, kLocalesAsset};
     for (size_t i = 0; i < paths.size(); ++i) {
