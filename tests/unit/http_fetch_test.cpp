@@ -129,40 +129,38 @@ TEST(HttpGet, StatusBodyAndTimeLimit)
 
 // A request still in flight when the process ends must not leave the network thread
 // running while the process tears down its static objects. The check needs a process of
-// its own that exits normally, so the test runs this executable again for the half below.
+// its own that exits normally: the test runs this executable again for just this test,
+// and that run leaves a request waiting on a silent server and looks at exit.
 TEST(HttpGet, NetworkThreadIsStoppedBeforeTheProcessExits)
 {
+    if (!qEnvironmentVariableIsEmpty(kExitChildVariable)) {
+        ScriptedHttpServer server;
+        server.setReply(QStringLiteral("/held"), {200, "late", "text/plain", 60000, 0});
+        HttpGet::get(server.baseUrl() + QStringLiteral("/held"), 60s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/held")) == 1; }, 20000));
+        ASSERT_TRUE(networkThreadRunning());
+        // Runs after main() returns, once the application object is gone.
+        std::atexit([] {
+            if (networkThreadRunning()) {
+                std::fputs("network thread still running at exit\n", stdout);
+                std::fflush(stdout);
+                _exit(3);
+            }
+        });
+        return;
+    }
+
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HttpGetAtExit.RequestInFlight")});
+                {QStringLiteral("--gtest_filter=HttpGet.NetworkThreadIsStoppedBeforeTheProcessExits")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
     SCOPED_TRACE(output.toStdString());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test")));
-}
-
-// The child half: leaves a request waiting on a silent server and checks at exit.
-TEST(HttpGetAtExit, RequestInFlight)
-{
-    if (qEnvironmentVariableIsEmpty(kExitChildVariable))
-        GTEST_SKIP() << "run by HttpGet.NetworkThreadIsStoppedBeforeTheProcessExits";
-    ScriptedHttpServer server;
-    server.setReply(QStringLiteral("/held"), {200, "late", "text/plain", 60000, 0});
-    HttpGet::get(server.baseUrl() + QStringLiteral("/held"), 60s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/held")) == 1; }, 20000));
-    ASSERT_TRUE(networkThreadRunning());
-    // Runs after main() returns, once the application object is gone.
-    std::atexit([] {
-        if (networkThreadRunning()) {
-            std::fputs("network thread still running at exit\n", stdout);
-            std::fflush(stdout);
-            _exit(3);
-        }
-    });
 }
