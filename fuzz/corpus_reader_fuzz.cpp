@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     (void)verso::Poem::fromJson(QByteArrayView(bytes));
     if (const auto lexicon = verso::CharLexicon::fromJson(QByteArrayView(bytes))) {
+        if (!hasControl) {
+            QJsonParseError error;
+            (void)QJsonDocument::fromJson(bytes, &error);
+            if (error.error != QJsonParseError::NoError)
+                std::abort();
+        }
         for (auto it = lexicon->entries().cbegin(); it != lexicon->entries().cend(); ++it)
             (void)lexicon->lookup(it.key()).isAnnotated();
     }

@@ -2,6 +2,8 @@
 
 #include "app/home_shell.h"
 #include "core/services/service_endpoints.h"
+#include "core/state/home_state.h"
+#include "platform/system_platform_appearance.h"
 #include "platform/font_registry.h"
 
 #include <QStringList>
@@ -23,5 +25,12 @@ extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *proj
     verso::FontRegistry::install();
     // This module has its own copy of the endpoint settings: "--service-url=" applies here.
     verso::ServiceEndpoints::applyArguments(arguments);
-    return new verso::HomeShell(arguments);
+    // This module's own copy of the platform seam reads the system's languages and brightness.
+    verso::installSystemPlatformAppearance();
+    auto *shell = new verso::HomeShell(arguments);
+    // Once the screen has loaded, a silent corpus update check runs (at most once).
+    verso::HomeState *state = shell->state();
+    QObject::connect(state, &verso::HomeState::loadingFinished, state,
+                     [state] { state->_checkCorpusOta(true); }, Qt::SingleShotConnection);
+    return shell;
 }

@@ -47,8 +47,14 @@ inline void adoptHost(const VersoHost *host)
         return;
     BinaryMessenger::setDefault(host->messenger);
     PluginRegistrar::setCurrent(host->registrar);
-    if (host->registrar && host->registrar->audioPlayerFactory())
-        AudioPlayer::setFactory(host->registrar->audioPlayerFactory());
+    // The host registers its facilities once the view exists, so the factory is looked
+    // up at each creation rather than copied now.
+    if (PluginRegistrar *registrar = host->registrar) {
+        AudioPlayer::setFactory([registrar]() -> std::unique_ptr<AudioPlayer> {
+            const PluginRegistrar::AudioPlayerFactory &factory = registrar->audioPlayerFactory();
+            return factory ? factory() : nullptr;
+        });
+    }
 }
 
 } // namespace verso

@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     window.setEndLoopOnClose(true);
 
     const QString screenshotPath = qEnvironmentVariable("VERSO_SCREENSHOT");
-    verso::ScreenshotOnLoad screenshot(&window, screenshotPath);
+    verso::ScreenshotOnLoad screenshot(&window, screenshotPath, title);
     if (!screenshotPath.isEmpty())
         QObject::connect(&window, &verso::HostWindow::revealed, &screenshot,
                          &verso::ScreenshotOnLoad::start);

@@ -7,10 +7,12 @@
 
 namespace verso {
 
-ScreenshotOnLoad::ScreenshotOnLoad(QWidget *window, QString path, QObject *parent)
+ScreenshotOnLoad::ScreenshotOnLoad(QWidget *window, QString path, QString openingTitle,
+                                   QObject *parent)
     : QObject(parent)
     , _window(window)
     , _path(std::move(path))
+    , _initialTitle(std::move(openingTitle))
 {
     _settle.setSingleShot(true);
     _settle.setInterval(kSettleMs);
@@ -24,11 +26,13 @@ void ScreenshotOnLoad::start()
 {
     if (!_window)
         return;
-    _initialTitle = _window->windowTitle();
-    connect(_window, &QWidget::windowTitleChanged, this, [this](const QString &title) {
+    const auto onTitle = [this](const QString &title) {
         if (title != _initialTitle && !_settle.isActive())
             _settle.start();
-    });
+    };
+    connect(_window, &QWidget::windowTitleChanged, this, onTitle);
+    // The application may have titled the window before it was shown.
+    onTitle(_window->windowTitle());
     _limit.start();
 }
 

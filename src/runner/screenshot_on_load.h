@@ -2,7 +2,7 @@
 // For runs without a display (scripts/run, checks): once the application has loaded,
 // saves the window's contents as an image and ends the event loop — 0 when the image
 // was written, 1 otherwise. "Loaded" is the first change of the window's title after it
-// was shown (the application titles the window after its current poem), plus a short
+// was opened (the application titles the window after its current poem), plus a short
 // settling time for what follows that step; a window whose title never changes is
 // saved after a time limit.
 #include <QObject>
@@ -20,7 +20,8 @@ public:
     static constexpr int kSettleMs = 1500;
     static constexpr int kTimeLimitMs = 15000;
 
-    ScreenshotOnLoad(QWidget *window, QString path, QObject *parent = nullptr);
+    // openingTitle: the title the window was opened with.
+    ScreenshotOnLoad(QWidget *window, QString path, QString openingTitle, QObject *parent = nullptr);
 
     // Call when the window has been shown.
     void start();

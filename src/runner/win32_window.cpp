@@ -1,5 +1,6 @@
 #include "runner/win32_window.h"
 
+#include "runner/runner_logging.h"
 #include "runner/runner_platform.h"
 
 #include <QCloseEvent>
@@ -89,6 +90,7 @@ void Win32Window::onWindowDestroy() {}
 
 void Win32Window::closeEvent(QCloseEvent *event)
 {
+    qCInfo(lcRunner) << "Window closed";
     event->accept();
     releaseHostedObjects();
     // The native window is still delivering this event; it is dropped once that is over.

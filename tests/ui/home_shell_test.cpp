@@ -115,3 +115,53 @@ TEST_F(HomeShellTest, LaunchArgumentOpensThePoem)
     auto shell = shownShell({QStringLiteral("verso://poem/chun-xiao")});
     EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("春晓"));
 }
+
+TEST_F(HomeShellTest, CategoryFilterChipsAndScopeChips)
+{
+    auto shell = shownShell();
+    HomeState *state = shell->state();
+    auto buttons = [&](const char *property) {
+        QList<QAbstractButton *> found;
+        for (QAbstractButton *b : shell->sidebar()->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(shell.get()) && (!*property || b->property(property).isValid()))
+                found.append(b);
+        return found;
+    };
+    EXPECT_TRUE(buttons("scope").isEmpty()); // no search, no scope chips
+    state->setEraFilter(QStringLiteral("唐五代"));
+    state->setThemeFilter(QStringLiteral("山水田园"));
+    state->setAuthorFilter(QStringLiteral("王维"));
+    EXPECT_EQ(shell->sidebar()->resultList()->model()->rowCount(), 1);
+    QAbstractButton *authorChip = nullptr;
+    QAbstractButton *clearChip = nullptr;
+    int filterChips = 0;
+    for (QAbstractButton *b : buttons("")) {
+        if (b->text().endsWith(QStringLiteral("✕"))) {
+            ++filterChips;
+            if (b->text().contains(QStringLiteral("王维")))
+                authorChip = b;
+        } else if (!b->property("era").isValid() && !b->property("scope").isValid()) {
+            clearChip = b;
+        }
+    }
+    EXPECT_EQ(filterChips, 2);
+    ASSERT_NE(authorChip, nullptr);
+    authorChip->click();
+    EXPECT_FALSE(state->authorFilter().has_value());
+    EXPECT_TRUE(state->themeFilter().has_value());
+    EXPECT_EQ(shell->sidebar()->resultList()->model()->rowCount(), 3);
+    ASSERT_NE(clearChip, nullptr);
+    for (QAbstractButton *b : buttons(""))
+        if (!b->text().endsWith(QStringLiteral("✕")) && !b->property("era").isValid() && !b->property("scope").isValid())
+            b->click();
+    EXPECT_FALSE(state->themeFilter().has_value());
+    EXPECT_EQ(state->eraFilter(), QStringLiteral("唐五代"));
+
+    state->_onSearchChanged(QStringLiteral("王"));
+    _clock.advance(140);
+    const QList<QAbstractButton *> scopes = buttons("scope");
+    ASSERT_EQ(scopes.size(), 3);
+    scopes.at(2)->click();
+    EXPECT_EQ(state->searchScope(), QStringLiteral("author"));
+    EXPECT_EQ(shell->sidebar()->resultList()->model()->rowCount(), 1);
+}

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -181,6 +182,36 @@ TEST_F(HostWindowTest, ClosingReleasesTheChannelsAndTheView)
     // The native window goes once the close has been delivered.
     QCoreApplication::processEvents();
     EXPECT_EQ(window->handle(), nullptr);
+}
+
+TEST(HostWindowAdoption, TheApplicationReachesTheRunnersFacilities)
+{
+    // What app.so's entry point does with the host, here in the test's own module.
+    HostWindow window(RunnerProject{}, [](const VersoProject &, VersoHost &host) {
+        adoptHost(&host);
+        // Made before the runner registers anything: the audio player must still come
+        // from the registration that follows.
+        return new QWidget;
+    });
+    const auto restore = qScopeGuard([] {
+        BinaryMessenger::setDefault(nullptr);
+        PluginRegistrar::setCurrent(nullptr);
+        AudioPlayer::setFactory({});
+    });
+    ASSERT_TRUE(window.open(QStringLiteral("Verso"), {0, 0}, {800, 600}));
+
+    EXPECT_EQ(BinaryMessenger::defaultMessenger(), &window.messenger());
+    EXPECT_EQ(PluginRegistrar::current(), &window.registrar());
+    const std::unique_ptr<AudioPlayer> player = AudioPlayer::create();
+    EXPECT_NE(dynamic_cast<QtAudioPlayer *>(player.get()), nullptr);
+
+    // The application's own title call goes through the default messenger to the window.
+    QFutureWatcher<MethodReply> watcher;
+    QSignalSpy finished(&watcher, &QFutureWatcher<MethodReply>::finished);
+    watcher.setFuture(MethodChannel(QStringLiteral("inc.quoven.verso/window"))
+                          .invoke(QStringLiteral("setTitle"), QStringLiteral("春晓")));
+    ASSERT_TRUE(watcher.isFinished() || finished.wait());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("春晓"));
 }
 
 TEST(HostWindowLoading, AMissingOrBrokenModuleFailsTheOpen)

@@ -530,3 +530,71 @@ TEST_F(HomeStateTest, MatchedSnippet)
     _clock.advance(140);
     EXPECT_FALSE(state->_matchedSnippet(poem, state->activeLocale()).has_value());
 }
+
+TEST_F(HomeStateTest, SkinChangeRewritesTheDailyWidgetOnceLoaded)
+{
+    auto state = makeState();
+    state->setSkin(VersoSkin::vintageBrown); // still loading: nothing to send
+    EXPECT_TRUE(_dailySyncs.isEmpty());
+    QSignalSpy finished(state.get(), &HomeState::loadingFinished);
+    state->_loadData();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_EQ(_dailySyncs.size(), 1);
+    state->setSkin(VersoSkin::vintageBrown); // unchanged
+    state->setSkin(VersoSkin::inkAsh);
+    EXPECT_EQ(_dailySyncs.size(), 2);
+}
+
+static PoemList poemsWithIds(const QStringList &ids)
+{
+    PoemList poems;
+    for (const QString &id : ids) {
+        Poem poem;
+        poem.id = id;
+        poems.append(poem);
+    }
+    return poems;
+}
+
+TEST_F(HomeStateTest, CachedCorpusAndVersion)
+{
+    const struct {
+        const char *name;
+        bool cancel;
+        std::optional<PoemList> cached;
+        QString version;
+        qsizetype poems;
+        QString expectedVersion;
+    } cases[] = {
+        {"a cached corpus replaces the built-in one", false,
+         poemsWithIds({QStringLiteral("ota1"), QStringLiteral("ota2")}),
+         QStringLiteral("2024.5"), 2, QStringLiteral("2024.5")},
+        {"an empty cached corpus falls back", false, PoemList{}, QStringLiteral("bundled"), 10,
+         QStringLiteral("bundled")},
+        {"cancelled reads fall back", true, std::nullopt, QString(), 10, QStringLiteral("bundled")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = makeState();
+        auto cancelled = [](auto value) {
+            QFutureInterface<decltype(value)> interface;
+            interface.reportStarted();
+            interface.cancel();
+            interface.reportFinished();
+            return interface.future();
+        };
+        if (c.cancel) {
+            state->hooks().loadCachedPoems = [&] { return cancelled(std::optional<PoemList>()); };
+            state->hooks().getSavedVersion = [&] { return cancelled(QString()); };
+        } else {
+            state->hooks().loadCachedPoems = [&] { return QtFuture::makeReadyFuture(c.cached); };
+            state->hooks().getSavedVersion = [&] { return QtFuture::makeReadyFuture(c.version); };
+        }
+        QSignalSpy finished(state.get(), &HomeState::loadingFinished);
+        state->_loadData();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+        EXPECT_EQ(state->poems().size(), c.poems);
+        EXPECT_EQ(state->corpusVersion(), c.expectedVersion);
+        EXPECT_EQ(state->searchIndex().size(), c.poems);
+    }
+}

@@ -1,5 +1,6 @@
 #include "core/platform/http_get.h"
 #include "core/services/http_fetch.h"
+#include "support/await.h"
 #include "support/scripted_http_server.h"
 
 #include <QCoreApplication>
@@ -18,19 +19,9 @@ using namespace std::chrono_literals;
 using verso::HttpFetch;
 using verso::HttpGet;
 using verso::test::ScriptedHttpServer;
+using verso::test::await;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QSignalSpy spy(&watcher, &QFutureWatcher<T>::finished);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        EXPECT_TRUE(spy.wait(20000));
-    return future.result();
-}
 
 // Whether the client's network thread ("QNetworkAccessManager thread", cut to 15
 // characters by the kernel) is running in this process.

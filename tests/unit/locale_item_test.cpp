@@ -71,12 +71,8 @@ TEST(LocaleItem, PresentValueOfWrongTypeFails)
         {R"({"englishName": 2})", "englishName"},
         {R"({"appName": false})", "appName"},
         {R"({"flag": 1})", "flag"},
-        // Only booleans count: a truthy number or text is an error, not true.
-        {R"({"rtl": 1})", "rtl"},
-        {R"({"rtl": "true"})", "rtl"},
         {R"({"script": 0})", "script"},
         {R"({"defaultPhonetic": ["pinyin"]})", "defaultPhonetic"},
-        {R"({"defaultCangjie": "yes"})", "defaultCangjie"},
         {R"({"ui": []})", "ui"},
         {R"({"ui": {"a": "x", "b": 1}})", "ui"},
         {R"({"ui": {"a": null}})", "ui"},
@@ -87,6 +83,24 @@ TEST(LocaleItem, PresentValueOfWrongTypeFails)
         EXPECT_FALSE(LocaleItem::fromJson(object(c.json), &error).has_value());
         EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.key))))
             << error.toStdString();
+    }
+}
+
+TEST(LocaleItem, OnlyTrueTurnsAFlagOn)
+{
+    const struct {
+        const char *value;
+        bool on;
+    } cases[] = {{"true", true}, {"false", false}, {"null", false}, {"1", false},
+                 {"\"true\"", false}, {"[true]", false}, {"{}", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QByteArray json = QByteArray(R"({"rtl": )") + c.value + R"(, "defaultCangjie": )"
+                                + c.value + "}";
+        const std::optional<LocaleItem> item = LocaleItem::fromJson(object(json.constData()));
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(item->rtl, c.on);
+        EXPECT_EQ(item->defaultCangjie, c.on);
     }
 }
 
@@ -123,7 +137,7 @@ TEST(LocaleItem, BadListsFail)
         {"empty list", "[]", "empty"},
         {"not an array", R"({"code": "en"})", "array"},
         {"element not an object", R"([{"code": "en"}, "fr"])", "locale 1"},
-        {"wrong type in element", R"([{}, {}, {"rtl": "no"}])", "locale 2"},
+        {"wrong type in element", R"([{}, {}, {"script": 1}])", "locale 2"},
         {"truncated", R"([{"code": "en"})", "malformed"},
         {"invalid UTF-8", QByteArray("[{\"code\": \"\xFF\"}]"), "malformed"},
         {"empty input", "", "malformed"},

@@ -136,13 +136,15 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
                 p.linesHk << _converters.t2hk.convert(l);
             }
         } else {
-            p.titleSc = title;
+            // Simplified sources carry stray Traditional characters (後, 穀); the
+            // Simplified variant takes them through the same simplification.
+            p.titleSc = simplify(title);
             p.titleTw = fixTraditional(_converters.s2tw.convert(title));
             p.titleHk = fixTraditional(_converters.s2hk.convert(title));
-            p.authorSc = author;
+            p.authorSc = simplify(author);
             p.authorTc = _converters.s2tw.convert(author);
             for (const QString &l : lines) {
-                p.linesSc << l;
+                p.linesSc << simplify(l);
                 p.linesTw << fixTraditional(_converters.s2tw.convert(l));
                 p.linesHk << fixTraditional(_converters.s2hk.convert(l));
             }

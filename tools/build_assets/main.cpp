@@ -74,6 +74,13 @@ QByteArray corpusJson(const QList<PoemRecord> &poems)
     return out + "]\n";
 }
 
+// Taiwan and Hong Kong set quotations in corner brackets.
+QString cornerQuotes(QString text)
+{
+    text.replace(u'“', u'「').replace(u'”', u'」').replace(u'‘', u'『').replace(u'’', u'』');
+    return text;
+}
+
 const QStringList kTextLocales{u"zh-CN"_s, u"en"_s, u"ja"_s, u"fr"_s, u"de"_s, u"es"_s};
 
 // The English names the label tables give themes and emotions, for notes in locales
@@ -360,14 +367,14 @@ int main(int argc, char **argv)
         CorpusBuilder::applyTexts(poems, locale, texts, &unknownKeys);
     }
     // The Traditional Chinese texts are the Simplified ones converted, with Taiwan
-    // phrasing for zh-TW and Hong Kong forms for zh-HK.
+    // phrasing for zh-TW, Hong Kong forms for zh-HK and corner-bracket quotes for both.
     for (PoemRecord &p : poems) {
         for (auto *map : {&p.translations, &p.appreciation}) {
             const QString sc = map->value(u"zh-CN"_s);
             if (sc.isEmpty())
                 continue;
-            map->insert(u"zh-TW"_s, converters.s2twp.convert(sc));
-            map->insert(u"zh-HK"_s, converters.s2hk.convert(sc));
+            map->insert(u"zh-TW"_s, cornerQuotes(converters.s2twp.convert(sc)));
+            map->insert(u"zh-HK"_s, cornerQuotes(converters.s2hk.convert(sc)));
         }
     }
 

@@ -133,6 +133,10 @@ QString fixTraditional(QString text)
         {u"孰雲"_s, u"孰云"_s}, {u"詩雲"_s, u"詩云"_s}, {u"清秋髮"_s, u"清秋發"_s}, {u"長髮其祥"_s, u"長發其祥"_s}};
     for (const auto &[wrong, right] : fixes)
         text.replace(wrong, right);
+    // The Shang hymn 长发 ("long prosperous") named on its own; 長髮 (long hair) inside a
+    // line stays.
+    if (text == u"長髮"_s)
+        return u"長發"_s;
     return text;
 }
 

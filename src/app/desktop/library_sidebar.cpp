@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace verso {
 
@@ -45,7 +46,6 @@ LibrarySidebar::LibrarySidebar(HomeState *state, QWidget *parent) : QWidget(pare
     column->addWidget(_count);
 
     _search = new QLineEdit(this);
-    _search->setClearButtonEnabled(true);
     _search->setObjectName(QStringLiteral("searchField"));
     connect(_search, &QLineEdit::textEdited, this, [this](const QString &text) { _state->_onSearchChanged(text); });
     // The clear button changes the text without an edit signal.
@@ -54,6 +54,20 @@ LibrarySidebar::LibrarySidebar(HomeState *state, QWidget *parent) : QWidget(pare
             _state->_onSearchChanged(QString());
     });
     column->addWidget(_search);
+
+    _scopeChips = new QWidget(this);
+    auto *scopeFlow = new FlowLayout(_scopeChips, 6);
+    _scopes = new QButtonGroup(this);
+    for (const char *scope : {"all", "title", "author"}) {
+        auto *chip = new QToolButton(_scopeChips);
+        chip->setCheckable(true);
+        chip->setProperty("scope", QString::fromLatin1(scope));
+        scopeFlow->addWidget(chip);
+        _scopes->addButton(chip);
+        connect(chip, &QToolButton::clicked, this,
+                [this, scope] { _state->setSearchScope(QString::fromLatin1(scope)); });
+    }
+    column->addWidget(_scopeChips);
 
     _eraChips = new QWidget(this);
     auto *flow = new FlowLayout(_eraChips, 6);
@@ -71,6 +85,10 @@ LibrarySidebar::LibrarySidebar(HomeState *state, QWidget *parent) : QWidget(pare
         connect(chip, &QToolButton::clicked, this, [this, era] { _state->setEraFilter(era); });
     }
     column->addWidget(_eraChips);
+
+    _filterChips = new QWidget(this);
+    new FlowLayout(_filterChips, 6);
+    column->addWidget(_filterChips);
 
     _model = new PoemListModel(_state, this);
     _list = new QListView(this);
@@ -103,12 +121,24 @@ void LibrarySidebar::refresh()
     _search->setPlaceholderText(locale.t(QStringLiteral("searchHint"), QStringLiteral("搜索诗词...")));
     if (_search->text() != _state->searchText())
         _search->setText(_state->searchText());
+    // The clear button appears once the search is committed, not while typing.
+    _search->setClearButtonEnabled(!_state->searchQuery().isEmpty());
     for (QAbstractButton *chip : _eras->buttons()) {
         const QString era = chip->property("era").toString();
         // "&" would mark a shortcut in a button's text ("Qin & Han").
         chip->setText(I18nExtra::era(locale.code, era).replace(QLatin1Char('&'), QStringLiteral("&&")));
         chip->setChecked(era == _state->eraFilter());
     }
+    const QString scope = _state->searchScope();
+    const QStringList scopeKeys = {QStringLiteral("scopeAll"), QStringLiteral("scopeTitle"),
+                                   QStringLiteral("scopeAuthor")};
+    for (qsizetype i = 0; i < _scopes->buttons().size(); ++i) {
+        QAbstractButton *chip = _scopes->buttons().at(i);
+        chip->setText(I18nExtra::t(locale.code, scopeKeys.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        chip->setChecked(chip->property("scope").toString() == scope);
+    }
+    _scopeChips->setVisible(!_state->searchQuery().trimmed().isEmpty());
+    rebuildFilterChips();
     _model->refresh();
     const int position = _state->currentFilteredPosition();
     if (position >= 0)
@@ -116,6 +146,55 @@ void LibrarySidebar::refresh()
     _footer->setText(ServiceEndpoints::hostName() % QStringLiteral(" · ")
                      % QString::number(_state->_filteredPoems().size()) % QLatin1Char('/')
                      % QString::number(total));
+}
+
+void LibrarySidebar::rebuildFilterChips()
+{
+    const LocaleItem &locale = _state->activeLocale();
+    const QString &code = locale.code;
+    struct Chip {
+        QString text;
+        std::function<void()> remove;
+    };
+    QList<Chip> chips;
+    auto caption = [&](const char *key, const QString &value) -> QString {
+        return I18nExtra::t(code, QString::fromLatin1(key)) + QStringLiteral(": ") + value;
+    };
+    if (const auto &v = _state->dynastyFilter())
+        chips.append({caption("dynasty", I18nExtra::era(code, *v)), [this] { _state->setDynastyFilter(std::nullopt); }});
+    if (const auto &v = _state->authorFilter())
+        chips.append({caption("author", *v), [this] { _state->setAuthorFilter(std::nullopt); }});
+    if (const auto &v = _state->themeFilter())
+        chips.append({caption("theme", I18nExtra::theme(code, *v)), [this] { _state->setThemeFilter(std::nullopt); }});
+    if (const auto &v = _state->emotionFilter())
+        chips.append({caption("emotion", I18nExtra::emotion(code, *v)), [this] { _state->setEmotionFilter(std::nullopt); }});
+
+    QString shown;
+    for (const Chip &chip : std::as_const(chips))
+        shown += chip.text + QLatin1Char('\n');
+    _filterChips->setVisible(!chips.isEmpty());
+    if (shown == _shownFilterChips)
+        return;
+    _shownFilterChips = shown;
+    for (QAbstractButton *old : _filterChips->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+        _filterChips->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    auto add = [this](const QString &text, std::function<void()> action) {
+        auto *button = new QToolButton(_filterChips);
+        button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QFont font = button->font();
+        font.setPixelSize(11);
+        button->setFont(font);
+        connect(button, &QToolButton::clicked, this, std::move(action));
+        _filterChips->layout()->addWidget(button);
+        button->show();
+    };
+    for (const Chip &chip : std::as_const(chips))
+        add(chip.text + QStringLiteral("  ✕"), chip.remove);
+    if (!chips.isEmpty())
+        add(I18nExtra::t(code, QStringLiteral("clearFilters")), [this] { _state->_clearCategoryFilters(); });
 }
 
 void LibrarySidebar::paintEvent(QPaintEvent *event)

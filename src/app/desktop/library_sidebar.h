@@ -1,6 +1,8 @@
 #pragma once
-// The wide arrangement's library: the app name and corpus count, the search field, the era
-// chips and the lazily built result list, with a footer of counts. Reads HomeState in
+// The wide arrangement's library: the app name and corpus count, the search field, the
+// scope chips (while searching), the era chips, the active category filters (each
+// deletable, and one chip clearing them all) and the lazily built result list, with a
+// footer of counts. Reads HomeState in
 // refresh() and calls its actions; it keeps no state of its own.
 #include <QWidget>
 
@@ -33,6 +35,12 @@ private:
     QLabel *_appName;
     QLabel *_count;
     QLineEdit *_search;
+    void rebuildFilterChips();
+
+    QButtonGroup *_scopes;
+    QWidget *_scopeChips;
+    QWidget *_filterChips;
+    QString _shownFilterChips;
     QButtonGroup *_eras;
     QWidget *_eraChips;
     QListView *_list;

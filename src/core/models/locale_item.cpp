@@ -27,18 +27,11 @@ bool readText(const QJsonObject &object, QLatin1StringView key, QString &out, QS
     return true;
 }
 
-bool readFlag(const QJsonObject &object, QLatin1StringView key, bool &out, QString *error)
+// Only the JSON value true turns a flag on; any other value, of any type, leaves it off.
+bool readFlag(const QJsonObject &object, QLatin1StringView key)
 {
     const QJsonValue value = object.value(key);
-    if (isAbsent(value))
-        return true;
-    if (!value.isBool()) {
-        if (error)
-            *error = QStringLiteral("key \"%1\": expected a boolean").arg(key);
-        return false;
-    }
-    out = value.toBool();
-    return true;
+    return value.isBool() && value.toBool();
 }
 
 } // namespace
@@ -59,11 +52,11 @@ std::optional<LocaleItem> LocaleItem::fromJson(const QJsonObject &object, QStrin
         || !readText(object, QLatin1StringView("englishName"), englishName, error)
         || !readText(object, QLatin1StringView("appName"), item.appName, error)
         || !readText(object, QLatin1StringView("flag"), item.flag, error)
-        || !readFlag(object, QLatin1StringView("rtl"), item.rtl, error)
         || !readText(object, QLatin1StringView("script"), item.script, error)
-        || !readText(object, QLatin1StringView("defaultPhonetic"), item.defaultPhonetic, error)
-        || !readFlag(object, QLatin1StringView("defaultCangjie"), item.defaultCangjie, error))
+        || !readText(object, QLatin1StringView("defaultPhonetic"), item.defaultPhonetic, error))
         return std::nullopt;
+    item.rtl = readFlag(object, QLatin1StringView("rtl"));
+    item.defaultCangjie = readFlag(object, QLatin1StringView("defaultCangjie"));
 
     const QJsonValue ui = object.value(QLatin1StringView("ui"));
     if (!isAbsent(ui)) {

@@ -27,8 +27,9 @@ struct LocaleItem {
     QString t(const QString &key, const QString &fallback) const;
 
     // Reads one locale object. Missing or null keys take the defaults above; a present
-    // value of the wrong type (including a non-string inside "ui") fails with nothing and,
-    // when error is given, a one-line reason naming the key.
+    // text or "ui" value of the wrong type (including a non-string inside "ui") fails with
+    // nothing and, when error is given, a one-line reason naming the key. The two flags are
+    // on only for the JSON value true; any other value leaves them off.
     static std::optional<LocaleItem> fromJson(const QJsonObject &object, QString *error = nullptr);
 
     // Reads the locale list file: a JSON array of locale objects, in picker order. Fails on

@@ -121,6 +121,10 @@ void HomeState::setSkin(VersoSkin skin)
 
 void HomeState::_loadData()
 {
+    // Loading happens once; there is no way back to the loading phase.
+    if (!_loading || _loadStarted)
+        return;
+    _loadStarted = true;
     std::array<QByteArray, 3> texts;
     const std::array<QString, 3> paths = {kCorpusAsset, kLexiconAsset, kLocalesAsset};
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -132,7 +136,9 @@ void HomeState::_loadData()
         texts[i] = std::move(*bytes);
     }
 
-    _hooks.loadCachedPoems().then(this, [this, texts](std::optional<PoemList> cached) {
+    // A cancelled read counts as "no cached corpus" and a cancelled version as "bundled",
+    // so loading never stalls on them.
+    auto withCachedPoems = [this, texts](std::optional<PoemList> cached) {
         PoemList poems;
         if (cached && !cached->isEmpty()) {
             poems = std::move(*cached);
@@ -148,7 +154,7 @@ void HomeState::_loadData()
             qCWarning(lcHome) << "the corpus has no poem";
             return;
         }
-        _hooks.getSavedVersion().then(this, [this, texts, poems](QString version) {
+        auto withVersion = [this, texts, poems](QString version) {
             SearchIndex index = SearchIndex::build(poems);
 
             QString error;
@@ -232,8 +238,14 @@ void HomeState::_loadData()
             if (const std::optional<QString> slug = DeepLinks::slugFromArguments(_launchArguments))
                 _openPoemBySlug(*slug);
             Q_EMIT loadingFinished();
-        });
-    });
+        };
+        _hooks.getSavedVersion()
+            .then(this, withVersion)
+            .onCanceled(this, [withVersion] { withVersion(QStringLiteral("bundled")); });
+    };
+    _hooks.loadCachedPoems()
+        .then(this, withCachedPoems)
+        .onCanceled(this, [withCachedPoems] { withCachedPoems(std::nullopt); });
 }
 
 void HomeState::replaceCorpus(const PoemList &poems)

@@ -98,7 +98,8 @@ public:
     // ---- Loading ----
     // Reads the three assets, waits for the cached corpus, the saved version and the saved
     // values in order, then applies everything in one change. A broken asset leaves the
-    // screen loading and logs why. Emits loadingFinished() after the change.
+    // screen loading and logs why. Emits loadingFinished() after the change. Runs once;
+    // later calls do nothing.
     void _loadData();
     // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
     // the selection index stays and is clamped when used.
@@ -284,6 +285,7 @@ private:
     std::optional<CharAnnotation> _inspectedChar;
     QString _inspectedWord;
     bool _loading = true;
+    bool _loadStarted = false;
     bool _miniMode = false;
     bool _miniPinned = true;
 };
