@@ -15,8 +15,15 @@ struct PoemForLocale {
     LocaleItem locale;
 };
 
+// Also refuses options other than --poem, --locale, --corpus and --locales.
 inline std::optional<PoemForLocale> poemForLocaleFromOptions(const Options &options, QString *error)
 {
+    if (const QStringList unknown = options.unknown({QStringLiteral("poem"), QStringLiteral("locale"),
+                                                     QStringLiteral("corpus"), QStringLiteral("locales")});
+        !unknown.isEmpty()) {
+        *error = QStringLiteral("unknown option --%1").arg(unknown.first());
+        return std::nullopt;
+    }
     const QString code = options.value(QStringLiteral("locale"));
     if (code.isEmpty()) {
         *error = QStringLiteral("--locale CODE is required");

@@ -11,10 +11,6 @@ namespace {
 int runSpoken(const QStringList &args)
 {
     const Options options(args);
-    if (const QStringList unknown = options.unknown({QStringLiteral("poem"), QStringLiteral("locale"),
-                                                     QStringLiteral("corpus"), QStringLiteral("locales")});
-        !unknown.isEmpty())
-        return fail(QStringLiteral("unknown option --%1").arg(unknown.first()));
     QString error;
     const auto subject = poemForLocaleFromOptions(options, &error);
     if (!subject)

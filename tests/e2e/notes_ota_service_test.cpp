@@ -4,6 +4,7 @@
 #include "core/services/poem_notes_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
+#include "support/await.h"
 #include "support/service_process.h"
 
 #include <QDir>
@@ -18,19 +19,9 @@ using verso::CorpusOtaService;
 using verso::LocalPrefs;
 using verso::PoemNotesService;
 using verso::test::ServiceProcess;
+using verso::test::await;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QSignalSpy spy(&watcher, &QFutureWatcher<T>::finished);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        EXPECT_TRUE(spy.wait(120000));
-    return future.result();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -146,7 +137,7 @@ TEST_F(NotesAndUpdates, FullSizeCorpusDownloadsAndParses)
     ASSERT_TRUE(startService(corpus)) << qPrintable(service.errorString());
     CorpusOtaService::setLimits({std::chrono::milliseconds(8000), std::chrono::milliseconds(120000)});
 
-    const auto result = await(CorpusOtaService::checkAndUpdate(12, false));
+    const auto result = await(CorpusOtaService::checkAndUpdate(12, false), 120000);
     ASSERT_TRUE(result.updated) << qPrintable(result.error.value_or(QString()));
     EXPECT_EQ(result.poems->size(), 300000);
     EXPECT_EQ(result.poems->last().id, QStringLiteral("g299999"));

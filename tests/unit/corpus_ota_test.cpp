@@ -1,6 +1,7 @@
 #include "core/services/corpus_ota_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
+#include "support/await.h"
 #include "support/scripted_http_server.h"
 
 #include <QDir>
@@ -15,19 +16,9 @@ using verso::CorpusOtaResult;
 using verso::CorpusOtaService;
 using verso::LocalPrefs;
 using verso::test::ScriptedHttpServer;
+using verso::test::await;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QSignalSpy spy(&watcher, &QFutureWatcher<T>::finished);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        EXPECT_TRUE(spy.wait(30000));
-    return future.result();
-}
 
 // A valid corpus of `count` poems, comfortably over the 1000-byte floor.
 QByteArray corpusOf(int count)

@@ -1,5 +1,6 @@
 #include "core/platform/http_get.h"
 #include "core/services/http_fetch.h"
+#include "support/await.h"
 #include "support/scripted_http_server.h"
 
 #include <QFutureWatcher>
@@ -10,19 +11,9 @@ using namespace std::chrono_literals;
 using verso::HttpFetch;
 using verso::HttpGet;
 using verso::test::ScriptedHttpServer;
+using verso::test::await;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QSignalSpy spy(&watcher, &QFutureWatcher<T>::finished);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        EXPECT_TRUE(spy.wait(20000));
-    return future.result();
-}
 
 // Short limits keep the time-out rows quick; the server's delays exceed them clearly.
 const HttpFetch::Limits kShortLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(400)};

@@ -2,6 +2,7 @@
 #include "core/services/poem_notes_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
+#include "support/await.h"
 #include "support/scripted_http_server.h"
 
 #include <QFutureWatcher>
@@ -14,19 +15,9 @@ using verso::LocalPrefs;
 using verso::PoemNotesResult;
 using verso::PoemNotesService;
 using verso::test::ScriptedHttpServer;
+using verso::test::await;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QSignalSpy spy(&watcher, &QFutureWatcher<T>::finished);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        EXPECT_TRUE(spy.wait(20000));
-    return future.result();
-}
 
 const QString kPath = QStringLiteral("/api/poem-notes");
 

@@ -24,22 +24,13 @@ QNetworkAccessManager &clientForThread()
     return *client;
 }
 
-QFuture<HttpResponse> finished(HttpResponse response)
-{
-    QPromise<HttpResponse> promise;
-    promise.start();
-    promise.addResult(std::move(response));
-    promise.finish();
-    return promise.future();
-}
-
 } // namespace
 
 QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds limit)
 {
     const QUrl parsed(url);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
-        return finished({0, {}, QStringLiteral("invalid URL")});
+        return QtFuture::makeReadyFuture(HttpResponse{0, {}, QStringLiteral("invalid URL")});
 
     QNetworkRequest request(parsed);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

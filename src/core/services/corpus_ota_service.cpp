@@ -34,16 +34,6 @@ CorpusOtaService::Limits &limitsStore()
     return limits;
 }
 
-template <typename T>
-QFuture<T> ready(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 // Continuations hop back to the application's thread: the store and the files are
 // touched there only.
 QObject *uiContext()
@@ -109,9 +99,9 @@ QFuture<CorpusOtaResult> download(const QString &saved, const QString &remoteVer
     return HttpGet::get(ServiceEndpoints::corpusUrl(), limitsStore().download)
         .then(uiContext(), [saved, remoteVersion](HttpResponse response) -> QFuture<CorpusOtaResult> {
             if (!response.error.isEmpty())
-                return ready(failure(response.error));
+                return QtFuture::makeReadyFuture(failure(response.error));
             if (response.status != 200 || response.body.size() < CorpusOtaService::kMinimumDownloadBytes)
-                return ready(CorpusOtaResult{false, orBundled(saved), std::nullopt,
+                return QtFuture::makeReadyFuture(CorpusOtaResult{false, orBundled(saved), std::nullopt,
                                              QStringLiteral("Download HTTP %1").arg(response.status)});
             const QByteArray text = response.body;
             return CorpusOtaService::_parsePoemsInBackground(text).then(
@@ -140,25 +130,25 @@ QFuture<CorpusOtaResult> CorpusOtaService::checkAndUpdate(qsizetype currentCount
         .then(uiContext(),
               [saved, currentCount, force](HttpResponse response) -> QFuture<CorpusOtaResult> {
                   if (!response.error.isEmpty())
-                      return ready(failure(response.error));
+                      return QtFuture::makeReadyFuture(failure(response.error));
                   if (response.status != 200)
-                      return ready(CorpusOtaResult{false, orBundled(saved), std::nullopt,
+                      return QtFuture::makeReadyFuture(CorpusOtaResult{false, orBundled(saved), std::nullopt,
                                                    QStringLiteral("HTTP %1").arg(response.status)});
                   QString error;
                   const auto manifest = readManifest(response.body, currentCount, &error);
                   if (!manifest)
-                      return ready(failure(error));
+                      return QtFuture::makeReadyFuture(failure(error));
 
                   const QString &remote = manifest->version;
                   const bool countsAgree = manifest->count == currentCount;
                   if (!force && !remote.isEmpty() && remote == saved && countsAgree)
-                      return ready(CorpusOtaResult{false, remote, std::nullopt, std::nullopt});
+                      return QtFuture::makeReadyFuture(CorpusOtaResult{false, remote, std::nullopt, std::nullopt});
                   if (force || !saved.isEmpty() || !countsAgree)
                       return download(saved, remote);
                   // Nothing downloaded yet and the counts agree: the bundled corpus is that version.
                   if (!remote.isEmpty())
                       LocalPrefs::setText(kVersionKey, remote);
-                  return ready(CorpusOtaResult{false, orBundled(remote), std::nullopt, std::nullopt});
+                  return QtFuture::makeReadyFuture(CorpusOtaResult{false, orBundled(remote), std::nullopt, std::nullopt});
               })
         .unwrap()
         .onFailed(uiContext(), [] { return failure(QStringLiteral("unexpected failure")); });
@@ -168,7 +158,7 @@ QFuture<std::optional<PoemList>> CorpusOtaService::loadCachedPoems()
 {
     std::optional<QByteArray> text = readCachedCorpusJsonImpl();
     if (!text || text->isEmpty())
-        return ready<std::optional<PoemList>>(std::nullopt);
+        return QtFuture::makeReadyFuture(std::optional<PoemList>());
     return _parsePoemsInBackground(std::move(*text))
         .then(uiContext(), [](CorpusParseOutcome outcome) -> std::optional<PoemList> {
             if (!outcome.error.isEmpty()) {
@@ -182,7 +172,7 @@ QFuture<std::optional<PoemList>> CorpusOtaService::loadCachedPoems()
 
 QFuture<QString> CorpusOtaService::getSavedVersion()
 {
-    return ready(orBundled(savedVersion()));
+    return QtFuture::makeReadyFuture(orBundled(savedVersion()));
 }
 
 QString CorpusOtaService::_otaFile()

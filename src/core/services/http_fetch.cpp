@@ -120,13 +120,8 @@ QFuture<std::optional<QString>> HttpFetch::fetchTextUrl(const QString &url)
 QFuture<std::optional<QString>> HttpFetch::fetchTextUrlImpl(const QString &url, Limits limits)
 {
     const QUrl parsed(url);
-    if (!parsed.isValid() || parsed.scheme().isEmpty()) {
-        QPromise<std::optional<QString>> promise;
-        promise.start();
-        promise.addResult(std::nullopt);
-        promise.finish();
-        return promise.future();
-    }
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return QtFuture::makeReadyFuture(std::optional<QString>());
     auto *fetch = new TextFetch(parsed, limits);
     return fetch->future();
 }

@@ -53,16 +53,6 @@ QString textOf(const QJsonValue &value)
     return {};
 }
 
-template <typename T>
-QFuture<T> readyFuture(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 struct Headings {
     const char *code;
     const char *notes;
@@ -171,7 +161,7 @@ QFuture<std::optional<PoemNotesResult>> PoemNotesService::fetchNotes(const QStri
 {
     const QString key = requestKey(slug, localeCode);
     if (const auto it = memCache().constFind(key); it != memCache().constEnd())
-        return readyFuture<std::optional<PoemNotesResult>>(*it);
+        return QtFuture::makeReadyFuture<std::optional<PoemNotesResult>>(*it);
     if (const auto it = inflight().constFind(key); it != inflight().constEnd())
         return *it;
 
@@ -207,7 +197,7 @@ QFuture<std::optional<PoemNotesResult>> PoemNotesService::_doFetch(const QString
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             PoemNotesResult result = PoemNotesResult::fromJson(document.object());
             memCache().insert(key, result);
-            return readyFuture<std::optional<PoemNotesResult>>(std::move(result));
+            return QtFuture::makeReadyFuture<std::optional<PoemNotesResult>>(std::move(result));
         }
         qCDebug(lcNotes) << "ignoring a damaged stored copy for" << key;
     }

@@ -9,19 +9,6 @@
 
 namespace verso {
 
-namespace {
-
-QFuture<std::optional<QString>> ready(std::optional<QString> value)
-{
-    QPromise<std::optional<QString>> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
-} // namespace
-
 QString TtsDiskCache::_cacheDir()
 {
     const QString dir = KnownFolders::applicationData() + QLatin1String("/verso_tts_cache");
@@ -38,7 +25,7 @@ QFuture<std::optional<QString>> TtsDiskCache::downloadAndCacheTtsAudio(const QSt
                                                                       const QString &url)
 {
     if (auto cached = getCachedTtsAudioPath(key))
-        return ready(std::move(cached));
+        return QtFuture::makeReadyFuture<std::optional<QString>>(std::move(cached));
     return HttpGet::get(url, kDownloadLimit).then([key](const HttpResponse &response) {
         std::optional<QString> path;
         if (response.error.isEmpty() && response.status == 200
