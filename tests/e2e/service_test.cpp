@@ -153,6 +153,8 @@ TEST_F(ServiceTest, SpeechIsRealMp3AsLongAsItsTimings)
     EXPECT_EQ(audio.header("Content-Type"), "audio/mpeg");
     EXPECT_GT(audio.body.size(), 200);
     EXPECT_EQ(audio.header("X-Verso-Synthesised"), "1");
+    // The first frame is an Info tag, so players know the length before playing.
+    EXPECT_TRUE(audio.body.left(256).contains("Info")) << audio.body.left(64).toHex().toStdString();
 
     const HttpReply timingsReply = get(QStringLiteral("/api/tts-timings"),
                                        query({{QStringLiteral("lang"), QStringLiteral("zh-CN")},
