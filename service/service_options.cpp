@@ -54,7 +54,7 @@ bool parseListen(const std::string &value, ServiceOptions &options, std::string 
 const char *serviceUsage()
 {
     return "usage: verso-service [--listen HOST:PORT] [--content DIR] [--corpus FILE] [--cache DIR]\n"
-           "                     [--tls-cert FILE --tls-key FILE]\n"
+           "                     [--cache-max-mb N] [--tls-cert FILE --tls-key FILE]\n"
            "  --listen    address to serve on (default 127.0.0.1:8765; port 0 picks a free port)\n"
            "  --content   folder with notes/<slug>/<lang>.json (default <exe dir>/data/content)\n"
            "  --corpus    corpus JSON file to publish (default <exe dir>/data/assets/data/poems_corpus.json)\n"
