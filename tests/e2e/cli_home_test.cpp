@@ -1,4 +1,5 @@
 // verso-cli search, page-title and daily, run as a user would, on the fixture corpus.
+#include "support/cli_process.h"
 #include "support/qt_printers.h"
 #include "support/test_paths.h"
 
@@ -12,19 +13,11 @@ using namespace verso::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-CliRun runCli(QStringList args)
+// Every command here reads the fixture corpus.
+CliRun runOnFixture(QStringList args)
 {
     args << QStringLiteral("--corpus") << fixturePath(QStringLiteral("home/assets/data/poems_corpus.json"));
-    QProcess process;
-    process.start(buildPath(QStringLiteral("verso-cli")), args);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().trimmed()};
+    return verso::test::runCli(args);
 }
 
 QStringList withLocales(QStringList args)
@@ -51,29 +44,29 @@ TEST(CliSearch, RanksAndFilters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const CliRun run = runCli(c.args);
+        const CliRun run = runOnFixture(c.args);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, QByteArray(c.expected));
     }
-    EXPECT_EQ(runCli({"search", "--scope", "poems"}).exitCode, 2);
-    EXPECT_EQ(runCli({"search", "--bogus", "x"}).exitCode, 2);
+    EXPECT_EQ(runOnFixture({"search", "--scope", "poems"}).exitCode, 2);
+    EXPECT_EQ(runOnFixture({"search", "--bogus", "x"}).exitCode, 2);
 }
 
 TEST(CliPageTitle, FollowsTheLocale)
 {
-    const CliRun zh = runCli(withLocales({"page-title", "--poem", "p1", "--locale", "zh-TW"}));
+    const CliRun zh = runOnFixture(withLocales({"page-title", "--poem", "p1", "--locale", "zh-TW"}));
     EXPECT_EQ(zh.exitCode, 0);
     const QString title = QJsonDocument::fromJson(zh.out).object().value(QStringLiteral("title")).toString();
     EXPECT_TRUE(title.startsWith(QStringLiteral("靜夜思 · "))) << title.toStdString();
     EXPECT_TRUE(title.endsWith(QStringLiteral(" — 墨韻軒"))) << title.toStdString();
-    EXPECT_EQ(runCli(withLocales({"page-title", "--poem", "nope", "--locale", "en"})).exitCode, 2);
-    EXPECT_EQ(runCli(withLocales({"page-title", "--poem", "p1", "--locale", "xx"})).exitCode, 2);
+    EXPECT_EQ(runOnFixture(withLocales({"page-title", "--poem", "nope", "--locale", "en"})).exitCode, 2);
+    EXPECT_EQ(runOnFixture(withLocales({"page-title", "--poem", "p1", "--locale", "xx"})).exitCode, 2);
 }
 
 TEST(CliDaily, PayloadForALocalDate)
 {
     // (day of year 1 + 7 × 2024) mod 10 = 9.
-    const CliRun run = runCli(withLocales({"daily", "--date", "2024-01-02", "--locale", "en", "--skin", "inkAsh"}));
+    const CliRun run = runOnFixture(withLocales({"daily", "--date", "2024-01-02", "--locale", "en", "--skin", "inkAsh"}));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.startsWith(R"({"id":"p10","slug":"empty-lines","date":"2024-01-02")")) << run.out.constData();
     const QJsonObject payload = QJsonDocument::fromJson(run.out).object();
@@ -81,6 +74,6 @@ TEST(CliDaily, PayloadForALocalDate)
     EXPECT_TRUE(payload.value(QStringLiteral("isDark")).toBool());
     EXPECT_EQ(payload.value(QStringLiteral("pool")).toArray().at(1).toObject().value(QStringLiteral("id")).toString(),
               QStringLiteral("p1"));
-    EXPECT_EQ(runCli(withLocales({"daily", "--date", "2024-13-01"})).exitCode, 2);
-    EXPECT_EQ(runCli(withLocales({"daily", "--date", "2024-01-01", "--skin", "neon"})).exitCode, 2);
+    EXPECT_EQ(runOnFixture(withLocales({"daily", "--date", "2024-13-01"})).exitCode, 2);
+    EXPECT_EQ(runOnFixture(withLocales({"daily", "--date", "2024-01-01", "--skin", "neon"})).exitCode, 2);
 }

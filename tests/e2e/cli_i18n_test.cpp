@@ -1,4 +1,5 @@
 // verso-cli detect-locale and text, run as a user would.
+#include "support/cli_process.h"
 #include "support/qt_printers.h"
 #include "support/test_paths.h"
 
@@ -10,22 +11,6 @@
 using namespace verso::test;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QJsonObject json;
-};
-
-CliRun runCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(buildPath(QStringLiteral("verso-cli")), args);
-    process.waitForFinished(60000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    return run;
-}
 
 QStringList withLocales(QStringList args)
 {
@@ -57,8 +42,8 @@ TEST(CliDetectLocale, ChoosesLikeTheReaderAtStartUp)
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const CliRun run = runCli(withLocales(QStringList{"detect-locale"} << c.args));
         ASSERT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.json.value(u"code").toString(), QString::fromUtf8(c.code));
-        EXPECT_EQ(run.json.value(u"active").toString(), QString::fromUtf8(c.active));
+        EXPECT_EQ(run.json().value(u"code").toString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(run.json().value(u"active").toString(), QString::fromUtf8(c.active));
     }
 }
 
@@ -77,8 +62,8 @@ TEST(CliDetectLocale, UsesTheShippedLocaleList)
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const CliRun run = runCli(QStringList{"detect-locale"} << c.args);
         ASSERT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.json.value(u"code").toString(), QString::fromUtf8(c.code));
-        EXPECT_EQ(run.json.value(u"active").toString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(run.json().value(u"code").toString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(run.json().value(u"active").toString(), QString::fromUtf8(c.code));
     }
 }
 
@@ -103,12 +88,12 @@ TEST(CliText, PrintsBuiltInTextsAndLabels)
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const CliRun run = runCli(QStringList{"text"} << c.args);
         ASSERT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.json.value(u"text").toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(run.json().value(u"text").toString(), QString::fromUtf8(c.text));
     }
     const CliRun ui = runCli(withLocales({"text", "ui", "zh-TW", "navDaily", "--fallback", "精读"}));
-    EXPECT_EQ(ui.json.value(u"text").toString(), QStringLiteral("精讀"));
+    EXPECT_EQ(ui.json().value(u"text").toString(), QStringLiteral("精讀"));
     const CliRun missing = runCli(withLocales({"text", "ui", "zh-HK", "navDaily", "--fallback", "精读"}));
-    EXPECT_EQ(missing.json.value(u"text").toString(), QStringLiteral("精读"));
+    EXPECT_EQ(missing.json().value(u"text").toString(), QStringLiteral("精读"));
 }
 
 TEST(CliText, BadInputExitsWithStatusTwo)

@@ -3,9 +3,17 @@
 #include "support/await.h"
 #include "support/scripted_http_server.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFutureWatcher>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using verso::HttpFetch;
@@ -15,6 +23,21 @@ using verso::test::await;
 
 namespace {
 
+// Whether the client's network thread ("QNetworkAccessManager thread", cut to 15
+// characters by the kernel) is running in this process.
+bool networkThreadRunning()
+{
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
+            return true;
+    }
+    return false;
+}
+
+constexpr const char *kExitChildVariable = "VERSO_HTTP_GET_EXIT_CHILD";
+
 // Short limits keep the time-out rows quick; the server's delays exceed them clearly.
 const HttpFetch::Limits kShortLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(400)};
 
@@ -23,7 +46,8 @@ const HttpFetch::Limits kShortLimits{std::chrono::milliseconds(2000), std::chron
 TEST(FetchTextUrl, OutcomeTable)
 {
     ScriptedHttpServer server;
-    const QByteArray invalidUtf8("{\"title\":\"\xff\xfe\"}", 16);
+    static const char invalidUtf8Bytes[] = "{\"title\":\"\xff\xfe\"}";
+    const QByteArray invalidUtf8(invalidUtf8Bytes, sizeof invalidUtf8Bytes - 1);
     const struct {
         const char *name;
         ScriptedHttpServer::Reply reply;
@@ -92,4 +116,42 @@ TEST(HttpGet, StatusBodyAndTimeLimit)
     EXPECT_FALSE(slow.ok());
     EXPECT_EQ(slow.status, 0);
     EXPECT_FALSE(slow.error.isEmpty());
+}
+
+// A request still in flight when the process ends must not leave the network thread
+// running while the process tears down its static objects. The check needs a process of
+// its own that exits normally: the test runs this executable again for just this test,
+// and that run leaves a request waiting on a silent server and looks at exit.
+TEST(HttpGet, NetworkThreadIsStoppedBeforeTheProcessExits)
+{
+    if (!qEnvironmentVariableIsEmpty(kExitChildVariable)) {
+        ScriptedHttpServer server;
+        server.setReply(QStringLiteral("/held"), {200, "late", "text/plain", 60000, 0});
+        HttpGet::get(server.baseUrl() + QStringLiteral("/held"), 60s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/held")) == 1; }, 20000));
+        ASSERT_TRUE(networkThreadRunning());
+        // Runs after main() returns, once the application object is gone.
+        std::atexit([] {
+            if (networkThreadRunning()) {
+                std::fputs("network thread still running at exit\n", stdout);
+                std::fflush(stdout);
+                _exit(3);
+            }
+        });
+        return;
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=HttpGet.NetworkThreadIsStoppedBeforeTheProcessExits")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    SCOPED_TRACE(output.toStdString());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test")));
 }

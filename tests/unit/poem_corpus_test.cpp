@@ -98,6 +98,10 @@ TEST(PoemCorpus, MalformedInputIsRejected)
         {"missing comma in an unknown array", R"([{"x": [1 2]}])", 0},
         {"bad number in an unknown key", R"([{"x": -}])", 0},
         {"bad literal in an unknown key", R"([{"x": {"y": tru}}])", 0},
+        {"bad escape in an unknown text", R"([{"x": ["\q"]}])", 0},
+        {"bad escape in a key of an unknown object", R"([{"x": {"\q": 1}}])", 0},
+        {"bad escape in a known key", R"([{"title\qc": "a"}])", 0},
+        {"bad escape in a text", R"([{"titleSc": "\u12"}])", 0},
         {"unbalanced braces", R"([{"id": "a"}}, {"id": "b"}])", -1},
     };
     for (const auto &c : cases) {

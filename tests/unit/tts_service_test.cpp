@@ -368,10 +368,16 @@ TEST_F(TtsServiceTest, WordTimingsDriveTheHighlightAndAreCached)
     const QString text = QStringLiteral("春眠不觉晓，处处闻啼鸟。");
     timings.insert(text, QStringLiteral(R"({"timings":[{"t":0,"d":500,"s":"春眠不觉晓"},)"
                                         R"({"t":600,"d":500,"s":"处处闻啼鸟"}]})"));
+    // The audio waits until the timings have landed, so the piece starts with its words
+    // known and asks for them once; a second request still on its way would be counted
+    // against the cached runs below.
+    held.append(text);
     service->playPoem(kZh, text);
-    ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(cacheFile(kZh, text, ".timings.json")); }));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
+    held.clear();
+    server.releaseHeld();
+    ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
     player->reportDuration(1200);
     // 135 ms into the 500 ms second word: its second of five characters.
     player->reportPosition(700);

@@ -201,6 +201,9 @@ error_code consume(od::value &value)
             od::field field;
             if (const error_code e = std::move(fieldResult).get(field))
                 return e;
+            std::string_view key; // unescaped so that a bad escape is caught
+            if (const error_code e = field.unescaped_key().get(key))
+                return e;
             if (const error_code e = consume(field.value()))
                 return e;
         }

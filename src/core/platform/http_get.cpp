@@ -1,7 +1,9 @@
 #include "core/platform/http_get.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QTimer>
@@ -13,15 +15,30 @@ namespace {
 
 // One client per thread: requests share connections, and replies complete on the thread
 // that asked.
+thread_local QPointer<QNetworkAccessManager> threadClient;
+
+// A client runs its transfers on a network thread of its own. That thread has to be
+// stopped before the process exits: left running, it handles a request still in flight
+// while static objects are being destroyed, and the process crashes on its way out.
+// The main thread never reports `finished`, so its client goes with the application.
+void deleteMainThreadClient()
+{
+    delete threadClient.data();
+}
+
 QNetworkAccessManager &clientForThread()
 {
-    static thread_local QNetworkAccessManager *client = nullptr;
-    if (!client) {
-        client = new QNetworkAccessManager;
-        QObject::connect(QThread::currentThread(), &QThread::finished, client,
-                         &QObject::deleteLater);
+    if (!threadClient) {
+        threadClient = new QNetworkAccessManager;
+        QThread *thread = QThread::currentThread();
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == thread)
+            qAddPostRoutine(&deleteMainThreadClient);
+        else
+            QObject::connect(thread, &QThread::finished, threadClient.data(),
+                             &QObject::deleteLater);
     }
-    return *client;
+    return *threadClient;
 }
 
 } // namespace
