@@ -153,6 +153,8 @@ TEST_F(ServiceTest, SpeechIsRealMp3AsLongAsItsTimings)
     EXPECT_EQ(audio.header("Content-Type"), "audio/mpeg");
     EXPECT_GT(audio.body.size(), 200);
     EXPECT_EQ(audio.header("X-Verso-Synthesised"), "1");
+    // The first frame is an Info tag, so players know the length before playing.
+    EXPECT_TRUE(audio.body.left(256).contains("Info")) << audio.body.left(64).toHex().toStdString();
 
     const HttpReply timingsReply = get(QStringLiteral("/api/tts-timings"),
                                        query({{QStringLiteral("lang"), QStringLiteral("zh-CN")},
@@ -280,6 +282,14 @@ const std::string tooLongChinese = [] {
     return q;
 }();
 
+// Past the server's 8 KiB request-line limit the request is refused before it is read.
+const std::string farTooLongChinese = [] {
+    std::string q = "lang=zh-CN&text=";
+    for (int i = 0; i < 1000; ++i)
+        q += "%E6%98%A5";
+    return q;
+}();
+
 const BadRequest badRequests[] = {
     {"SpeechWithoutText", "/api/tts", "lang=en", 400},
     {"SpeechWithoutLang", "/api/tts", "text=hello", 400},
@@ -290,6 +300,7 @@ const BadRequest badRequests[] = {
     {"SpeechEmptyText", "/api/tts", "lang=en&text=", 400},
     {"SpeechTooLong", "/api/tts", tooLongText.c_str(), 413},
     {"SpeechTooLongChinese", "/api/tts", tooLongChinese.c_str(), 413},
+    {"SpeechRequestLineTooLong", "/api/tts", farTooLongChinese.c_str(), 414},
     {"SpeechInvalidUtf8", "/api/tts", "lang=en&text=%FF%FEhello", 400},
     {"SpeechOverlongUtf8", "/api/tts", "lang=en&text=%C0%AF", 400},
     {"SpeechSurrogateUtf8", "/api/tts", "lang=en&text=%ED%A0%80", 400},
