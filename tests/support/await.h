@@ -14,8 +14,9 @@ T await(QFuture<T> future, int limitMs = 60000)
     QFutureWatcher<T> watcher;
     QSignalSpy spy(&watcher, &QFutureWatcher<T>::finished);
     watcher.setFuture(future);
-    if (!future.isFinished())
+    if (!future.isFinished()) {
         EXPECT_TRUE(spy.wait(limitMs));
+    }
     return future.result();
 }
 

@@ -69,8 +69,9 @@ TEST(FetchTextUrl, OutcomeTable)
         server.setReply(path, c.reply);
         const auto result = await(HttpFetch::fetchTextUrlImpl(server.baseUrl() + path, kShortLimits));
         EXPECT_EQ(result.has_value(), c.expected.has_value());
-        if (result && c.expected)
+        if (result && c.expected) {
             EXPECT_EQ(*result, *c.expected);
+        }
     }
 }
 
