@@ -117,8 +117,9 @@ TEST_F(CorpusOta, DecisionTable)
         EXPECT_EQ(result.version, c.expectVersion);
         EXPECT_FALSE(result.error.has_value());
         EXPECT_EQ(result.poems.has_value(), c.expectUpdated);
-        if (result.poems)
+        if (result.poems) {
             EXPECT_EQ(result.poems->size(), 5);
+        }
         EXPECT_EQ(LocalPrefs::getText(kVersionKey).value_or(QString()), c.expectSavedAfter);
         EXPECT_EQ(cacheExists(), c.expectUpdated);
     }
@@ -167,8 +168,9 @@ TEST_F(CorpusOta, FailuresLeaveTheCacheAlone)
         EXPECT_FALSE(result.poems.has_value());
         EXPECT_EQ(result.version, c.expectVersion);
         ASSERT_EQ(result.error.has_value(), c.expectError.has_value());
-        if (c.expectError && *c.expectError != QLatin1String("*"))
+        if (c.expectError && *c.expectError != QLatin1String("*")) {
             EXPECT_EQ(*result.error, *c.expectError);
+        }
         EXPECT_EQ(CorpusOtaService::readCachedCorpusJsonImpl().value_or(QByteArray()), previousCache);
         EXPECT_EQ(LocalPrefs::getText(kVersionKey).value_or(QString()), QStringLiteral("v0"));
     }
@@ -208,8 +210,9 @@ TEST_F(CorpusOta, CacheFileFloorAndRoundTrip)
         EXPECT_FALSE(QFile::exists(CorpusOtaService::_otaFile() + QStringLiteral(".tmp")));
         const auto read = CorpusOtaService::readCachedCorpusJsonImpl();
         EXPECT_EQ(read.has_value(), c.accepted);
-        if (read)
+        if (read) {
             EXPECT_EQ(*read, c.text);
+        }
     }
     QFile::remove(CorpusOtaService::_otaFile());
     EXPECT_FALSE(CorpusOtaService::readCachedCorpusJsonImpl().has_value());

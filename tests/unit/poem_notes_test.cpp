@@ -45,7 +45,7 @@ protected:
 
     void serve(int status, const QByteArray &body, int headDelayMs = 0)
     {
-        server.setHandler(kPath, [=](const QString &, const QUrlQuery &query) {
+        server.setHandler(kPath, [=, this](const QString &, const QUrlQuery &query) {
             lastSlug = query.queryItemValue(QStringLiteral("slug"), QUrl::FullyDecoded);
             return ScriptedHttpServer::Reply{status, body, "application/json", headDelayMs};
         });
