@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    SpeechStore speech(options.cacheFolder);
+    SpeechStore speech(options.cacheFolder, options.cacheMaxBytes);
     CorpusPublisher corpus(options.corpusFile);
     ServiceContext context{options.contentFolder, speech, corpus};
     installRoutes(*server, context);

@@ -12,7 +12,9 @@ struct LameDeleter {
     void operator()(lame_global_flags *flags) const { lame_close(flags); }
 };
 
-constexpr int bitRateKbps = 48;          // ample for one speaking voice at 22 kHz
+// Ample for one speaking voice at 22 kHz. At 48 kbps a frame is too short for LAME's
+// Info tag, and without it players learn the length only while playing.
+constexpr int bitRateKbps = 56;
 constexpr int samplesPerBlock = 8192;
 
 } // namespace

@@ -54,11 +54,13 @@ bool parseListen(const std::string &value, ServiceOptions &options, std::string 
 const char *serviceUsage()
 {
     return "usage: verso-service [--listen HOST:PORT] [--content DIR] [--corpus FILE] [--cache DIR]\n"
-           "                     [--tls-cert FILE --tls-key FILE]\n"
+           "                     [--cache-max-mb N] [--tls-cert FILE --tls-key FILE]\n"
            "  --listen    address to serve on (default 127.0.0.1:8765; port 0 picks a free port)\n"
            "  --content   folder with notes/<slug>/<lang>.json (default <exe dir>/data/content)\n"
            "  --corpus    corpus JSON file to publish (default <exe dir>/data/assets/data/poems_corpus.json)\n"
            "  --cache     folder for synthesised speech (default <user cache>/verso-service)\n"
+           "  --cache-max-mb  size bound of that folder in MiB; above it the least recently used\n"
+           "              speech is deleted down to 80% (default 512)\n"
            "  --tls-cert, --tls-key  serve HTTPS with this PEM certificate and key\n"
            "The first line on standard output is the served URL. SIGTERM stops the service.\n";
 }
@@ -84,7 +86,7 @@ bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptio
             continue;
         }
         const bool known = name == "--listen" || name == "--content" || name == "--corpus" || name == "--cache"
-            || name == "--tls-cert" || name == "--tls-key";
+            || name == "--cache-max-mb" || name == "--tls-cert" || name == "--tls-key";
         if (!known) {
             error = "unknown option \"" + name + "\"";
             return false;
@@ -109,6 +111,15 @@ bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptio
             options.corpusFile = value;
         } else if (name == "--cache") {
             options.cacheFolder = value;
+        } else if (name == "--cache-max-mb") {
+            std::uint64_t mebibytes = 0;
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), mebibytes);
+            if (failure != std::errc() || end != value.data() + value.size() || mebibytes < 1
+                || mebibytes > 1024 * 1024) {
+                error = "--cache-max-mb: \"" + value + "\" is not a size in MiB (1 to 1048576)";
+                return false;
+            }
+            options.cacheMaxBytes = mebibytes * 1024 * 1024;
         } else if (name == "--tls-cert") {
             options.tlsCertificate = value;
         } else {

@@ -1,10 +1,11 @@
 #pragma once
 // Command line of verso-service:
 //   verso-service [--listen HOST:PORT] [--content DIR] [--corpus FILE] [--cache DIR]
-//                 [--tls-cert FILE --tls-key FILE]
+//                 [--cache-max-mb N] [--tls-cert FILE --tls-key FILE]
 // Options take their value as the next argument or after "=". Defaults: listen on
 // 127.0.0.1:8765; content and corpus beside the executable (data/content,
-// data/assets/data/poems_corpus.json); cache in the user's cache folder.
+// data/assets/data/poems_corpus.json); cache in the user's cache folder, at most 512 MiB.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct ServiceOptions {
     std::filesystem::path contentFolder;
     std::filesystem::path corpusFile;
     std::filesystem::path cacheFolder;
+    std::uint64_t cacheMaxBytes = 512ull * 1024 * 1024;
     std::filesystem::path tlsCertificate;
     std::filesystem::path tlsKey;
     bool helpRequested = false;

@@ -235,10 +235,16 @@ void logRequest(const httplib::Request &request, const httplib::Response &respon
 
 void installRoutes(httplib::Server &server, ServiceContext &context)
 {
-    server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+    server.set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
         requestStart = std::chrono::steady_clock::now();
         requestStarted = true;
         requestLogged = false;
+        // Every endpoint is read-only; HEAD too is refused so it can't start a synthesis.
+        if (request.method != "GET") {
+            response.set_header("Allow", "GET");
+            fail(response, 405, "only GET is served");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Routed requests are logged before their reply is sent, so a client that has the

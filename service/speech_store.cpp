@@ -9,7 +9,10 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace verso::service {
 
@@ -49,11 +52,75 @@ constexpr int silenceMs = 100;
 
 } // namespace
 
-SpeechStore::SpeechStore(std::filesystem::path cacheFolder, std::size_t memoryBudgetBytes)
+SpeechStore::SpeechStore(std::filesystem::path cacheFolder, std::uint64_t diskBudgetBytes, std::size_t memoryBudgetBytes)
     : _folder(std::move(cacheFolder) / "tts")
     , _engineVersion(SpeechSynthesizer::engineVersion())
     , _memoryBudget(memoryBudgetBytes)
+    , _diskBudget(diskBudgetBytes)
 {
+    trimDisk();
+}
+
+void SpeechStore::trimDisk()
+{
+    namespace fs = std::filesystem;
+    std::unique_lock<std::mutex> trimming(_trimMutex, std::try_to_lock);
+    if (!trimming.owns_lock())
+        return;  // another request is trimming already
+
+    // A result's files (and any temporary file left beside them) share the key before
+    // the first '.', and go together. Age is the newest time among them.
+    struct Entry {
+        fs::file_time_type used = fs::file_time_type::min();
+        std::uint64_t bytes = 0;
+        std::vector<fs::path> files;
+    };
+    std::map<fs::path, Entry> entries;
+    std::uint64_t total = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(_folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored))
+            continue;
+        const std::uintmax_t size = it->file_size(ignored);
+        if (ignored)
+            continue;
+        const fs::file_time_type time = it->last_write_time(ignored);
+        const std::string name = it->path().filename().string();
+        Entry &entry = entries[it->path().parent_path() / name.substr(0, name.find('.'))];
+        entry.used = std::max(entry.used, time);
+        entry.bytes += size;
+        entry.files.push_back(it->path());
+        total += size;
+    }
+
+    if (total > _diskBudget) {
+        std::vector<const Entry *> oldestFirst;
+        for (const auto &[key, entry] : entries)
+            oldestFirst.push_back(&entry);
+        std::sort(oldestFirst.begin(), oldestFirst.end(),
+                  [](const Entry *a, const Entry *b) { return a->used < b->used; });
+        const std::uint64_t target = _diskBudget / 5 * 4;
+        std::size_t removed = 0;
+        for (const Entry *entry : oldestFirst) {
+            if (total <= target)
+                break;
+            // The MP3 goes first, so a present MP3 still always has its timings.
+            std::vector<fs::path> files = entry->files;
+            std::stable_partition(files.begin(), files.end(),
+                                  [](const fs::path &file) { return file.extension() == ".mp3"; });
+            for (const fs::path &file : files) {
+                std::error_code ignored;
+                fs::remove(file, ignored);
+            }
+            total -= std::min(total, entry->bytes);
+            ++removed;
+        }
+        std::fprintf(stderr, "verso-service: speech cache trimmed: %zu results deleted, %llu bytes kept\n", removed,
+                     static_cast<unsigned long long>(total));
+    }
+    // Writes that landed during the walk are counted again at the next trim.
+    _diskBytes = total;
 }
 
 std::shared_ptr<const SpeechResult> SpeechStore::recall(const std::string &key)
@@ -130,6 +197,8 @@ SpeechOutcome SpeechStore::synthesise(std::string_view voice, std::string_view t
     }
     if (!writeCached(key, *result))
         std::fprintf(stderr, "verso-service: could not write the speech cache under %s\n", _folder.c_str());
+    else if ((_diskBytes += result->mp3.size() + result->timingsJson.size()) > _diskBudget)
+        trimDisk();
     outcome.result = std::move(result);
     return outcome;
 }
@@ -170,6 +239,10 @@ SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, st
             auto cached = std::make_shared<SpeechResult>();
             if (readCached(key, *cached)) {
                 ++_diskHits;
+                // Read results count as recent, so the trim deletes the unused ones first.
+                std::error_code ignored;
+                std::filesystem::last_write_time(pathFor(key, ".mp3"), std::filesystem::file_time_type::clock::now(),
+                                                 ignored);
                 std::lock_guard<std::mutex> lock(_mutex);
                 remember(key, cached);
                 return {std::move(cached), false, {}};

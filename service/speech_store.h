@@ -5,7 +5,10 @@
 // first). Each result is stored as two files under <cache>/tts/<2 hex>/<key>.{json,mp3}, each
 // written under a temporary name and renamed into place (timings first, so a present
 // MP3 always has its timings). Concurrent requests for one key wait for the single
-// synthesis under way instead of starting another. Thread-safe.
+// synthesis under way instead of starting another. The folder is bounded: when its files
+// exceed the disk budget (checked at start and after each write), whole results are
+// deleted, least recently written or read from disk first, until 80% of the budget
+// remain. Thread-safe.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +42,8 @@ struct SpeechStoreStats {
 
 class SpeechStore {
 public:
-    explicit SpeechStore(std::filesystem::path cacheFolder, std::size_t memoryBudgetBytes = 32 * 1024 * 1024);
+    explicit SpeechStore(std::filesystem::path cacheFolder, std::uint64_t diskBudgetBytes = 512ull * 1024 * 1024,
+                         std::size_t memoryBudgetBytes = 32 * 1024 * 1024);
 
     // `voice` is the espeak-ng voice for `lang`; `text` is valid UTF-8 without NUL.
     SpeechOutcome get(std::string_view lang, std::string_view voice, std::string_view text);
@@ -55,6 +59,8 @@ private:
     std::shared_ptr<const SpeechResult> recall(const std::string &key);
     void remember(const std::string &key, std::shared_ptr<const SpeechResult> result);
     SpeechOutcome synthesise(std::string_view voice, std::string_view text, const std::string &key);
+    // Measures the folder and deletes the oldest results while it is over budget.
+    void trimDisk();
 
     std::filesystem::path _folder;
     std::string _engineVersion;
@@ -68,6 +74,9 @@ private:
     std::list<std::string> _recency;  // most recently used first
     std::size_t _memoryBytes = 0;
     std::size_t _memoryBudget;
+    std::uint64_t _diskBudget;
+    std::atomic<std::uint64_t> _diskBytes{0};  // as last measured, plus writes since
+    std::mutex _trimMutex;
     std::atomic<std::uint64_t> _syntheses{0};
     std::atomic<std::uint64_t> _memoryHits{0};
     std::atomic<std::uint64_t> _diskHits{0};

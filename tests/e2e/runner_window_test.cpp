@@ -203,6 +203,37 @@ TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentTitledAfterTheFirstPoem)
     }
 }
 
+TEST_F(XvfbTest, StaysCentredInTheWorkAreaWhenScaled)
+{
+    // At 150 % the rule runs on the scaled-down work area; the window must still come out
+    // at 92 % of the physical screen, inside it and centred (to a pixel of rounding).
+    for (const char *factor : {"1.5", "2"}) {
+        SCOPED_TRACE(factor);
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+        setLanguage(QStringLiteral("de_DE"));
+        startVerso();
+        ASSERT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window shown"),
+                                kStartLimitMs))
+            << "verso did not show its window";
+        const QString line = windowLine();
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral(" (\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)  ")).match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        const int width = match.captured(1).toInt();
+        const int height = match.captured(2).toInt();
+        const int x = match.captured(3).toInt();
+        const int y = match.captured(4).toInt();
+        EXPECT_NEAR(width, 1366 * 92 / 100, 2);
+        EXPECT_NEAR(height, 768 * 92 / 100, 2);
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        EXPECT_NEAR(x, 1366 - (x + width), 3);
+        EXPECT_NEAR(y, 768 - (y + height), 3);
+        verso.terminate();
+        ASSERT_TRUE(verso.waitForFinished(kStartLimitMs));
+    }
+}
+
 TEST(RunnerProcess, ScreenshotModeSavesTheWindowAndExits)
 {
     QTemporaryDir directory;

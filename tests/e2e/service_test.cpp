@@ -153,6 +153,8 @@ TEST_F(ServiceTest, SpeechIsRealMp3AsLongAsItsTimings)
     EXPECT_EQ(audio.header("Content-Type"), "audio/mpeg");
     EXPECT_GT(audio.body.size(), 200);
     EXPECT_EQ(audio.header("X-Verso-Synthesised"), "1");
+    // The first frame is an Info tag, so players know the length before playing.
+    EXPECT_TRUE(audio.body.left(256).contains("Info")) << audio.body.left(64).toHex().toStdString();
 
     const HttpReply timingsReply = get(QStringLiteral("/api/tts-timings"),
                                        query({{QStringLiteral("lang"), QStringLiteral("zh-CN")},
@@ -280,6 +282,14 @@ const std::string tooLongChinese = [] {
     return q;
 }();
 
+// Past the server's 8 KiB request-line limit the request is refused before it is read.
+const std::string farTooLongChinese = [] {
+    std::string q = "lang=zh-CN&text=";
+    for (int i = 0; i < 1000; ++i)
+        q += "%E6%98%A5";
+    return q;
+}();
+
 const BadRequest badRequests[] = {
     {"SpeechWithoutText", "/api/tts", "lang=en", 400},
     {"SpeechWithoutLang", "/api/tts", "text=hello", 400},
@@ -290,6 +300,7 @@ const BadRequest badRequests[] = {
     {"SpeechEmptyText", "/api/tts", "lang=en&text=", 400},
     {"SpeechTooLong", "/api/tts", tooLongText.c_str(), 413},
     {"SpeechTooLongChinese", "/api/tts", tooLongChinese.c_str(), 413},
+    {"SpeechRequestLineTooLong", "/api/tts", farTooLongChinese.c_str(), 414},
     {"SpeechInvalidUtf8", "/api/tts", "lang=en&text=%FF%FEhello", 400},
     {"SpeechOverlongUtf8", "/api/tts", "lang=en&text=%C0%AF", 400},
     {"SpeechSurrogateUtf8", "/api/tts", "lang=en&text=%ED%A0%80", 400},
@@ -316,6 +327,49 @@ const BadRequest badRequests[] = {
 
 INSTANTIATE_TEST_SUITE_P(Service, BadRequestTest, ::testing::ValuesIn(badRequests),
                          [](const ::testing::TestParamInfo<BadRequest> &info) { return std::string(info.param.name); });
+
+TEST_F(ServiceTest, MethodsOtherThanGetAreNotAllowed)
+{
+    const struct {
+        const char *method;
+        const char *path;
+        QByteArray body;
+    } cases[] = {
+        {"POST", "/api/tts?lang=en&text=hello", "x"},
+        {"PUT", "/api/corpus/poems.json", "[]"},
+        {"DELETE", "/api/corpus/manifest", {}},
+        {"PATCH", "/api/poem-notes?slug=jing-ye-si&lang=en", "{}"},
+        {"OPTIONS", "/api/tts-timings?lang=en&text=hello", {}},
+        {"HEAD", "/api/tts?lang=en&text=hello", {}},
+        {"POST", "/api/nothing-here", {}},
+    };
+    const qint64 before = synthesesSoFar();
+    QNetworkAccessManager manager;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        QUrl url = service->url(QString::fromLatin1(c.path).section(QLatin1Char('?'), 0, 0));
+        url.setQuery(QString::fromLatin1(c.path).section(QLatin1Char('?'), 1));
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setTransferTimeout(30000);
+        // A custom "HEAD" would wait for the body its Content-Length announces.
+        QNetworkReply *reply = QByteArray(c.method) == "HEAD" ? manager.head(request)
+                                                               : manager.sendCustomRequest(request, c.method, c.body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 405);
+        EXPECT_EQ(reply->rawHeader("Allow"), "GET");
+        if (QByteArray(c.method) != "HEAD") {
+            EXPECT_FALSE(jsonObject(reply->readAll()).value(QStringLiteral("error")).toString().isEmpty());
+        }
+        delete reply;
+    }
+    // None of them reached an endpoint.
+    EXPECT_EQ(synthesesSoFar(), before);
+    EXPECT_EQ(get(QStringLiteral("/api/corpus/manifest")).status, 200);
+}
 
 TEST_F(ServiceTest, LongestAcceptedTextIsSpokenWithTimingsToItsEnd)
 {
@@ -510,6 +564,61 @@ TEST(ServiceCacheTest, SpeechSurvivesARestartOnDisk)
     EXPECT_TRUE(service.stop());
 }
 
+// A file of `size` bytes that takes no disk space, last written at `stamp`.
+void writeSparse(const QString &path, qint64 size, const QDateTime &stamp)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+}
+
+TEST(ServiceCacheTest, DiskCacheStaysWithinItsBoundOldestFirst)
+{
+    constexpr qint64 kib = 1024;
+    QTemporaryDir cache;
+    const QString speech = cache.filePath(QStringLiteral("tts/ab/"));
+    const auto result = [&](const char *key) -> QString { return speech + QLatin1String(key); };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Two old results, together just under the 1 MiB bound.
+    writeSparse(result("ab01.mp3"), 500 * kib, now.addDays(-30));
+    writeSparse(result("ab01.json"), 10 * kib, now.addDays(-30));
+    writeSparse(result("ab02.mp3"), 500 * kib, now.addDays(-20));
+    writeSparse(result("ab02.json"), 10 * kib, now.addDays(-20));
+
+    ServiceProcess service;
+    ServiceProcess::Options options;
+    options.cacheFolder = cache.path();
+    options.extraArguments = {QStringLiteral("--cache-max-mb"), QStringLiteral("1")};
+    ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(result("ab01.mp3"))) << "under the bound nothing goes";
+
+    // A new result pushes the folder over the bound: the oldest result goes, with its
+    // timings, and the rest stays.
+    const QUrlQuery q = query({{QStringLiteral("lang"), QStringLiteral("zh-CN")},
+                               {QStringLiteral("text"), QStringLiteral("春眠不觉晓，处处闻啼鸟。")}});
+    const HttpReply first = httpGet(service.url(QStringLiteral("/api/tts"), q));
+    ASSERT_EQ(first.status, 200);
+    EXPECT_FALSE(QFileInfo::exists(result("ab01.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(result("ab01.json")));
+    EXPECT_TRUE(QFileInfo::exists(result("ab02.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(result("ab02.json")));
+    EXPECT_TRUE(service.stop());
+
+    // A folder found over the bound at start is trimmed the same way, and the speech
+    // just made is still served from disk.
+    writeSparse(result("ab00.mp3"), 600 * kib, now.addDays(-40));
+    ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(result("ab00.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(result("ab02.mp3")));
+    const HttpReply again = httpGet(service.url(QStringLiteral("/api/tts"), q));
+    ASSERT_EQ(again.status, 200);
+    EXPECT_EQ(again.header("X-Verso-Synthesised"), "0");
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_TRUE(service.stop());
+}
+
 TEST(ServiceCommandLineTest, BadOptionsAreRefusedWithAMessage)
 {
     struct Case {
@@ -521,6 +630,8 @@ TEST(ServiceCommandLineTest, BadOptionsAreRefusedWithAMessage)
         {"listen without port", {QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}},
         {"port out of range", {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:70000")}},
         {"certificate without key", {QStringLiteral("--tls-cert"), QStringLiteral("/nonexistent.pem")}},
+        {"cache bound zero", {QStringLiteral("--cache-max-mb"), QStringLiteral("0")}},
+        {"cache bound not a number", {QStringLiteral("--cache-max-mb=lots")}},
         {"unusable certificate", {QStringLiteral("--tls-cert"), QStringLiteral("/nonexistent.pem"),
                                   QStringLiteral("--tls-key"), QStringLiteral("/nonexistent.key")}},
     };

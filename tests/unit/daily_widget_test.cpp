@@ -86,6 +86,34 @@ TEST(DailyWidget, PayloadMembersTruncationAndColours)
     EXPECT_TRUE(DailyWidgetService::buildPayload({}, en, VersoSkin::ricePaper, QDateTime::currentDateTime()).isEmpty());
 }
 
+TEST(DailyWidget, TruncationNeverSplitsACharacter)
+{
+    LocaleItem en;
+    en.code = QStringLiteral("en");
+    const QString wide = QString::fromUtf8("\xF0\xA0\xAE\xB7"); // one character, two code units
+    const struct {
+        const char *name;
+        QString translation;
+        QString kept;
+    } cases[] = {
+        {"pair ends at 88", QString(86, QLatin1Char('x')) + wide + QString(5, QLatin1Char('x')),
+         QString(86, QLatin1Char('x')) + wide + QStringLiteral("…")},
+        {"pair straddles 88", QString(87, QLatin1Char('x')) + wide + QString(5, QLatin1Char('x')),
+         QString(87, QLatin1Char('x')) + QStringLiteral("…")},
+        {"90 units with a pair kept whole", QString(88, QLatin1Char('x')) + wide,
+         QString(88, QLatin1Char('x')) + wide},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Poem poem = numberedPoems(1).first();
+        poem.translations.insert(QStringLiteral("en"), c.translation);
+        const QString text = DailyWidgetService::_serializePoem(poem, en, QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+        // The text survives a round trip through UTF-8 unchanged.
+        EXPECT_EQ(QString::fromUtf8(text.toUtf8()), text);
+        EXPECT_EQ(QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("translation")).toString(), c.kept);
+    }
+}
+
 TEST(DailyWidget, SyncStoresThePayloadAndSendsItQuietly)
 {
     QTemporaryDir home;

@@ -90,8 +90,12 @@ QString DailyWidgetService::_serializePoem(const Poem &poem, const LocaleItem &l
         linesJson += (i ? QStringLiteral(",") : QString()) + jsonString(lines.at(i));
     linesJson += QLatin1Char(']');
     QString translation = poem.translationFor(locale);
-    if (translation.size() > 90)
-        translation = translation.left(88) + QStringLiteral("…");
+    if (translation.size() > 90) {
+        // A cut between the halves of a surrogate pair would leave half a character,
+        // which no UTF-8 text can carry; the whole character goes instead.
+        const qsizetype keep = translation.at(87).isHighSurrogate() ? 87 : 88;
+        translation = translation.left(keep) + QStringLiteral("…");
+    }
     return OrderedObject()
         .string("id", poem.id)
         .string("slug", poem.slug)

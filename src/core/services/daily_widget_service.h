@@ -25,7 +25,8 @@ public:
 
     // One poem object of the payload, members in order: id, slug, date, title, author,
     // dynasty, theme, lines (first four), excerpt (first two lines), translation (cut to
-    // 88 code units and "…" when longer than 90). Compact JSON text.
+    // 88 code units, 87 when the 88th starts a surrogate pair, and "…" when longer than
+    // 90). Compact JSON text.
     static QString _serializePoem(const Poem &poem, const LocaleItem &locale, const QDateTime &date);
     // "#RRGGBB" in upper case; alpha is dropped.
     static QString _colorToHex(Argb colour);
