@@ -23,6 +23,14 @@ struct Outcome {
     bool wait() { return QTest::qWaitFor([this] { return ok.has_value(); }, 20000); }
 };
 
+// Waits until `spy` has seen `count` signals in all. QSignalSpy::wait() only counts a
+// signal that comes after the call; a short tone can end in the same turn of the event
+// loop that reports its start.
+bool reaches(const QSignalSpy &spy, int count)
+{
+    return QTest::qWaitFor([&] { return spy.count() >= count; }, 20000);
+}
+
 const QString kTone = verso::test::fixturePath(QStringLiteral("tone_600ms.mp3"));
 
 // The real player on a 600 ms tone: it starts, reports the length and rising positions,
@@ -38,7 +46,7 @@ TEST(QtAudioPlayer, PlaysALocalFileToTheEnd)
     player.playFile(kTone, started.callback());
     ASSERT_TRUE(started.wait());
     EXPECT_TRUE(*started.ok);
-    ASSERT_TRUE(completed.wait(20000));
+    ASSERT_TRUE(reaches(completed, 1));
     EXPECT_EQ(completed.count(), 1);
     EXPECT_TRUE(errors.isEmpty());
     ASSERT_FALSE(durations.isEmpty());
@@ -87,7 +95,7 @@ TEST(QtAudioPlayer, StreamsAUrl)
     player.playUrl(QUrl(server.baseUrl() + QStringLiteral("/api/tts?lang=zh-CN&text=a")), started.callback());
     ASSERT_TRUE(started.wait());
     EXPECT_TRUE(*started.ok);
-    EXPECT_TRUE(completed.wait(20000));
+    EXPECT_TRUE(reaches(completed, 1));
 }
 
 TEST(QtAudioPlayer, StopEndsPlayingWithoutACompletion)
@@ -120,12 +128,12 @@ TEST(QtAudioPlayer, PlaysTheSameFileAgainAfterStopAndAfterTheEnd)
     player.playFile(kTone, second.callback());
     ASSERT_TRUE(second.wait());
     EXPECT_TRUE(*second.ok);
-    ASSERT_TRUE(completed.wait(20000));
+    ASSERT_TRUE(reaches(completed, 1));
     Outcome third;
     player.playFile(kTone, third.callback());
     ASSERT_TRUE(third.wait());
     EXPECT_TRUE(*third.ok);
-    ASSERT_TRUE(completed.wait(20000));
+    ASSERT_TRUE(reaches(completed, 2));
     EXPECT_EQ(completed.count(), 2);
 }
 
@@ -144,7 +152,7 @@ TEST(QtAudioPlayer, PauseAndResumeStillReachTheEnd)
     player.resume(resumed.callback());
     ASSERT_TRUE(resumed.wait());
     EXPECT_TRUE(*resumed.ok);
-    EXPECT_TRUE(completed.wait(20000));
+    EXPECT_TRUE(reaches(completed, 1));
 }
 
 TEST(QtAudioPlayer, ANewSourceCancelsAPendingStart)
@@ -159,7 +167,7 @@ TEST(QtAudioPlayer, ANewSourceCancelsAPendingStart)
     EXPECT_FALSE(*first.ok);
     ASSERT_TRUE(second.wait());
     EXPECT_TRUE(*second.ok);
-    ASSERT_TRUE(completed.wait(20000));
+    ASSERT_TRUE(reaches(completed, 1));
     EXPECT_EQ(completed.count(), 1);
 }
 
