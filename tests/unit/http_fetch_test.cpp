@@ -23,7 +23,7 @@ using verso::test::await;
 
 namespace {
 
-// Whether the client's network thread ("QNetworkAccessManager thread", cut to 15
+// Whether a client's network thread ("QNetworkAccessManager thread", cut to 15
 // characters by the kernel) is running in this process.
 bool networkThreadRunning()
 {
@@ -36,7 +36,7 @@ bool networkThreadRunning()
     return false;
 }
 
-constexpr const char *kExitChildVariable = "VERSO_HTTP_GET_EXIT_CHILD";
+constexpr const char *kExitChildVariable = "VERSO_HTTP_EXIT_CHILD";
 
 // Short limits keep the time-out rows quick; the server's delays exceed them clearly.
 const HttpFetch::Limits kShortLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(400)};
@@ -119,17 +119,19 @@ TEST(HttpGet, StatusBodyAndTimeLimit)
     EXPECT_FALSE(slow.error.isEmpty());
 }
 
-// A request still in flight when the process ends must not leave the network thread
+// Requests still in flight when the process ends must not leave a network thread
 // running while the process tears down its static objects. The check needs a process of
 // its own that exits normally: the test runs this executable again for just this test,
-// and that run leaves a request waiting on a silent server and looks at exit.
-TEST(HttpGet, NetworkThreadIsStoppedBeforeTheProcessExits)
+// and that run leaves requests of both clients waiting on a silent server and looks at
+// exit.
+TEST(HttpClients, NetworkThreadsStopBeforeTheProcessExits)
 {
     if (!qEnvironmentVariableIsEmpty(kExitChildVariable)) {
         ScriptedHttpServer server;
         server.setReply(QStringLiteral("/held"), {200, "late", "text/plain", 60000, 0});
         HttpGet::get(server.baseUrl() + QStringLiteral("/held"), 60s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/held")) == 1; }, 20000));
+        HttpFetch::fetchTextUrlImpl(server.baseUrl() + QStringLiteral("/held"), {60s, 60s});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/held")) == 2; }, 20000));
         ASSERT_TRUE(networkThreadRunning());
         // Runs after main() returns, once the application object is gone.
         std::atexit([] {
@@ -148,7 +150,7 @@ TEST(HttpGet, NetworkThreadIsStoppedBeforeTheProcessExits)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HttpGet.NetworkThreadIsStoppedBeforeTheProcessExits")});
+                {QStringLiteral("--gtest_filter=HttpClients.NetworkThreadsStopBeforeTheProcessExits")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
     SCOPED_TRACE(output.toStdString());

@@ -1,5 +1,6 @@
 #include "core/services/http_fetch.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +27,10 @@ class TextFetch : public QObject {
 public:
     TextFetch(const QUrl &url, HttpFetch::Limits limits)
     {
+        // The client's network thread has to stop before the process exits; a fetch still
+        // open on the application's thread then goes with the application object.
+        if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == thread())
+            setParent(app);
         _promise.start();
         QNetworkRequest request(url);
         request.setRawHeader("accept", "application/json");
