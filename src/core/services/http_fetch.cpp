@@ -99,9 +99,11 @@ private:
         _done = true;
         _connectTimer.stop();
         _headTimer.stop();
-        // Cancels whatever is still in progress on the connection.
+        // Cancels whatever is still in progress on the connection; a finished reply has
+        // nothing left to cancel.
         _reply->disconnect(this);
-        _reply->abort();
+        if (_reply->isRunning())
+            _reply->abort();
         _promise.addResult(std::move(result));
         _promise.finish();
         deleteLater();
