@@ -26,11 +26,7 @@ verso_install_packages() {
 verso_build() {
     local dir="$1"; shift
     cmake -S "$VERSO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    if ! cmake --build "$dir" --parallel "$(nproc)"; then
-        # An incremental build can keep stale moc output after headers with Q_OBJECT were
-        # added by a pull; regenerate it once before giving up.
-        echo "Build failed; regenerating moc output and retrying once"
-        find "$dir" -name '*_autogen' -type d -prune -exec rm -rf {} +
-        cmake --build "$dir" --parallel "$(nproc)"
-    fi
+    # A failed build is reported as it is. Every target lists its headers (globbed with
+    # CONFIGURE_DEPENDS), so AUTOMOC sees a header that gains or loses Q_OBJECT after a pull.
+    cmake --build "$dir" --parallel "$(nproc)"
 }

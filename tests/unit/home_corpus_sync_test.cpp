@@ -57,8 +57,9 @@ protected:
         auto state = std::make_unique<HomeState>();
         QSignalSpy loaded(state.get(), &HomeState::loadingFinished);
         state->_loadData();
-        if (loaded.isEmpty())
+        if (loaded.isEmpty()) {
             EXPECT_TRUE(loaded.wait(20000));
+        }
         EXPECT_FALSE(state->loading());
         return state;
     }
