@@ -1,9 +1,9 @@
 #include "cli/cli_locales.h"
 
 #include "cli/command.h"
+#include "core/models/input_limits.h"
 #include "core/platform/asset_bundle.h"
-
-#include <QFile>
+#include "core/platform/bounded_file.h"
 
 namespace verso::cli {
 
@@ -12,14 +12,15 @@ std::optional<LocaleList> loadLocaleList(const Options &options, QString *error)
     QByteArray json;
     const QString file = options.value(QStringLiteral("locales"));
     if (options.has(QStringLiteral("locales"))) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read locale list \"%1\"").arg(file);
+        BoundedRead in = BoundedFile::read(file, limits::kMaxLocaleListBytes);
+        if (!in.bytes) {
+            *error = QStringLiteral("cannot read locale list \"%1\": %2").arg(file, in.error);
             return std::nullopt;
         }
-        json = in.readAll();
+        json = std::move(*in.bytes);
     } else {
-        const auto asset = AssetBundle::read(QStringLiteral("assets/i18n/locales_30.json"));
+        const auto asset = AssetBundle::read(QStringLiteral("assets/i18n/locales_30.json"),
+                                             limits::kMaxLocaleListBytes);
         if (!asset) {
             *error = QStringLiteral("built-in locale list is missing");
             return std::nullopt;

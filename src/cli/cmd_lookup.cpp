@@ -2,9 +2,10 @@
 // character, from the built-in lexicon unless a file is given.
 #include "cli/command.h"
 #include "core/models/char_lexicon.h"
+#include "core/models/input_limits.h"
 #include "core/platform/asset_bundle.h"
+#include "core/platform/bounded_file.h"
 
-#include <QFile>
 #include <QJsonObject>
 
 namespace {
@@ -22,12 +23,13 @@ int lookup(const QStringList &args)
     QByteArray bytes;
     if (options.has(QStringLiteral("lexicon"))) {
         const QString path = options.value(QStringLiteral("lexicon"));
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return cli::fail(QStringLiteral("lookup: cannot read %1").arg(path));
-        bytes = file.readAll();
+        BoundedRead file = BoundedFile::read(path, limits::kMaxLexiconBytes);
+        if (!file.bytes)
+            return cli::fail(QStringLiteral("lookup: cannot read %1: %2").arg(path, file.error));
+        bytes = std::move(*file.bytes);
     } else {
-        const auto asset = AssetBundle::read(QStringLiteral("assets/data/char_lexicon.json"));
+        const auto asset = AssetBundle::read(QStringLiteral("assets/data/char_lexicon.json"),
+                                             limits::kMaxLexiconBytes);
         if (!asset)
             return cli::fail(QStringLiteral("lookup: the built-in lexicon is missing"));
         bytes = *asset;

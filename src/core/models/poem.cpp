@@ -79,7 +79,7 @@ std::optional<Poem> Poem::fromJson(QByteArrayView json, QString *error)
     wrapped.append('[');
     wrapped.append(json);
     wrapped.append(']');
-    CorpusReadResult result = PoemCorpus::parse(wrapped);
+    CorpusReadResult result = PoemCorpus::parse(wrapped, PoemCorpus::Records::AsWritten);
     if (result.ok() && result.poems.size() == 1)
         return result.poems.first();
     if (error) {

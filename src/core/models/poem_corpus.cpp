@@ -1,6 +1,7 @@
 #include "core/models/poem_corpus.h"
 
-#include <QFile>
+#include "core/models/input_limits.h"
+#include "core/platform/bounded_file.h"
 
 #include <simdjson.h>
 
@@ -125,14 +126,46 @@ const char *expectation(Shape shape)
     return "unexpected value";
 }
 
-// Outcome of reading one value: malformed JSON, a value of the wrong type, or fine.
+// A record the reader refuses although its JSON is well-formed and well-typed.
+enum class Refusal : uint8_t {
+    None,
+    TooManyLines,
+    LineTooLong,
+    TooManyCharacters,
+    NoId,
+    NoLines,
+};
+
+QString describe(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::TooManyLines:
+        return QStringLiteral("more than %1 lines").arg(limits::kMaxPoemLines);
+    case Refusal::LineTooLong:
+        return QStringLiteral("a line longer than %1 characters").arg(limits::kMaxLineLength);
+    case Refusal::TooManyCharacters:
+        return QStringLiteral("lines of more than %1 characters in all").arg(limits::kMaxPoemCharacters);
+    case Refusal::NoId:
+        return QStringLiteral("no \"id\"");
+    case Refusal::NoLines:
+        return QStringLiteral("no lines (\"linesSc\" or \"lines\")");
+    case Refusal::None:
+        break;
+    }
+    return {};
+}
+
+// Outcome of reading one value: malformed JSON, a value of the wrong type, a refused
+// record, or fine.
 struct Status {
     error_code json = simdjson::SUCCESS;
     bool wrongType = false;
+    Refusal refusal = Refusal::None;
 
-    bool ok() const { return json == simdjson::SUCCESS && !wrongType; }
-    static Status malformed(error_code code) { return {code, false}; }
-    static Status typeMismatch() { return {simdjson::SUCCESS, true}; }
+    bool ok() const { return json == simdjson::SUCCESS && !wrongType && refusal == Refusal::None; }
+    static Status malformed(error_code code) { return {code, false, Refusal::None}; }
+    static Status typeMismatch() { return {simdjson::SUCCESS, true, Refusal::None}; }
+    static Status refused(Refusal why) { return {simdjson::SUCCESS, false, why}; }
 };
 
 QString fromUtf8(std::string_view utf8)
@@ -186,12 +219,17 @@ bool internedKey(Key key)
     }
 }
 
-// Walks a value to its end, checking its structure, and keeps nothing.
-error_code consume(od::value &value)
+// Walks a value to its end, checking its structure, and keeps nothing. `depth` counts the
+// arrays and objects around the value; deeper nesting than the limit is refused before it
+// can exhaust the stack.
+error_code consume(od::value &value, int depth)
 {
     od::json_type type;
     if (const error_code e = value.type().get(type))
         return e;
+    if ((type == od::json_type::object || type == od::json_type::array)
+        && depth >= limits::kMaxJsonDepth)
+        return simdjson::DEPTH_ERROR;
     switch (type) {
     case od::json_type::object: {
         od::object object;
@@ -204,7 +242,8 @@ error_code consume(od::value &value)
             std::string_view key; // unescaped so that a bad escape is caught
             if (const error_code e = field.unescaped_key().get(key))
                 return e;
-            if (const error_code e = consume(field.value()))
+            od::value item = field.value();
+            if (const error_code e = consume(item, depth + 1))
                 return e;
         }
         return simdjson::SUCCESS;
@@ -217,7 +256,7 @@ error_code consume(od::value &value)
             od::value item;
             if (const error_code e = std::move(element).get(item))
                 return e;
-            if (const error_code e = consume(item))
+            if (const error_code e = consume(item, depth + 1))
                 return e;
         }
         return simdjson::SUCCESS;
@@ -248,6 +287,8 @@ error_code consume(od::value &value)
 // so that reading allocates little more than the texts it keeps.
 class PoemReader {
 public:
+    explicit PoemReader(bool completeRecords) : _completeRecords(completeRecords) {}
+
     // On failure badKey names the key at fault (empty when the fault is not a key's) and
     // badShape tells what that key expects.
     Status read(od::object &object, Poem &poem, QString &badKey, Shape &badShape);
@@ -260,6 +301,7 @@ private:
     void build(Poem &poem);
 
     Interner _interner;
+    bool _completeRecords;
     uint32_t _present = 0;
     QString _strings[keyCount];
     QStringList _lists[keyCount];
@@ -318,6 +360,7 @@ Status PoemReader::readStringList(od::value &value, QStringList *out)
     if (const error_code e = value.get_array().get(array))
         return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
     _items.clear();
+    qsizetype characters = 0;
     for (auto element : array) {
         od::value item;
         if (const error_code e = std::move(element).get(item))
@@ -330,8 +373,18 @@ Status PoemReader::readStringList(od::value &value, QStringList *out)
         QString text;
         if (const Status s = readString(item, text, false); !s.ok())
             return s;
-        if (out)
+        if (out) {
+            // Generous bounds: a record past them is damaged or hostile, and laying it out
+            // would take the reader minutes and gigabytes.
+            if (qsizetype(_items.size()) >= limits::kMaxPoemLines)
+                return Status::refused(Refusal::TooManyLines);
+            if (text.size() > limits::kMaxLineLength)
+                return Status::refused(Refusal::LineTooLong);
+            characters += text.size();
+            if (characters > limits::kMaxPoemCharacters)
+                return Status::refused(Refusal::TooManyCharacters);
             _items.push_back(std::move(text));
+        }
     }
     if (out) {
         // Built once at its final size: no slack capacity is kept per poem.
@@ -384,7 +437,8 @@ Status PoemReader::read(od::object &object, Poem &poem, QString &badKey, Shape &
         if (key == Key::Other) {
             // Unknown keys are ignored, but their values are still walked so that malformed
             // JSON inside them rejects the corpus.
-            if (const error_code e = consume(value)) {
+            // Inside the corpus array and the poem object: two levels deep already.
+            if (const error_code e = consume(value, 2)) {
                 badKey = fromUtf8(name);
                 return Status::malformed(e);
             }
@@ -437,6 +491,12 @@ Status PoemReader::read(od::object &object, Poem &poem, QString &badKey, Shape &
             return status;
         }
     }
+    // A record without an id cannot be selected or bookmarked, and one without lines
+    // shows a blank page.
+    if (_completeRecords && (!has(_present, Key::Id) || _strings[int(Key::Id)].isEmpty()))
+        return Status::refused(Refusal::NoId);
+    if (_completeRecords && !has(_present, Key::LinesSc) && !has(_present, Key::Lines))
+        return Status::refused(Refusal::NoLines);
     build(poem);
     return {};
 }
@@ -529,7 +589,7 @@ CorpusReadResult failure(qsizetype index, const QString &key, const QString &rea
     return result;
 }
 
-CorpusReadResult parsePadded(simdjson::padded_string_view json)
+CorpusReadResult parsePadded(simdjson::padded_string_view json, bool completeRecords)
 {
     od::parser parser;
     od::document document;
@@ -548,7 +608,7 @@ CorpusReadResult parsePadded(simdjson::padded_string_view json)
 
     CorpusReadResult result;
     result.poems.reserve(qsizetype(count));
-    PoemReader reader;
+    PoemReader reader(completeRecords);
     qsizetype index = 0;
     for (auto element : array) {
         od::value value;
@@ -566,6 +626,8 @@ CorpusReadResult parsePadded(simdjson::padded_string_view json)
         const Status status = reader.read(object, poem, badKey, badShape);
         if (status.wrongType)
             return failure(index, badKey, QString::fromUtf8(expectation(badShape)));
+        if (status.refusal != Refusal::None)
+            return failure(index, badKey, describe(status.refusal));
         if (!status.ok())
             return failure(index, badKey, QStringLiteral("malformed JSON: ") + describe(status.json));
         result.poems.append(std::move(poem));
@@ -580,35 +642,25 @@ CorpusReadResult parsePadded(simdjson::padded_string_view json)
 
 } // namespace
 
-CorpusReadResult PoemCorpus::parse(const QByteArray &json)
+CorpusReadResult PoemCorpus::parse(const QByteArray &json, Records records)
 {
+    const bool complete = records == Records::Complete;
     if (json.capacity() - json.size() >= qsizetype(simdjson::SIMDJSON_PADDING))
         return parsePadded(simdjson::padded_string_view(json.constData(), size_t(json.size()),
-                                                        size_t(json.capacity())));
+                                                        size_t(json.capacity())),
+                           complete);
     const simdjson::padded_string padded(json.constData(), size_t(json.size()));
-    return parsePadded(padded);
+    return parsePadded(padded, complete);
 }
 
 CorpusReadResult PoemCorpus::parseFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const qint64 size = file.size();
     // Read once into a buffer that already carries the parser's padding.
-    QByteArray bytes(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING), Qt::Uninitialized);
-    std::memset(bytes.data() + size, 0, simdjson::SIMDJSON_PADDING);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(bytes.data() + got, size - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (got != size)
-        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return parsePadded(
-        simdjson::padded_string_view(bytes.constData(), size_t(size), size_t(bytes.size())));
+    const BoundedRead file =
+        BoundedFile::read(path, limits::kMaxCorpusBytes, qsizetype(simdjson::SIMDJSON_PADDING));
+    if (!file.bytes)
+        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.error));
+    return parse(*file.bytes);
 }
 
 } // namespace verso

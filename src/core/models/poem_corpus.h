@@ -25,11 +25,19 @@ struct CorpusReadResult {
 
 class PoemCorpus {
 public:
+    // Complete: every record has a non-empty "id" and lines ("linesSc" or "lines"), as a
+    // corpus must. AsWritten: a record reads with the defaults of its absent keys (one
+    // poem object on its own).
+    enum class Records { Complete, AsWritten };
+
     // Parses the corpus bytes. When the array has spare capacity of at least 64 bytes
     // beyond its size (reserve it when collecting a download) the bytes are parsed in
-    // place; otherwise one padded copy is made.
-    static CorpusReadResult parse(const QByteArray &json);
-    // Reads and parses a corpus file; an unreadable file is an error.
+    // place; otherwise one padded copy is made. Nesting deeper than 64 levels, a line list
+    // of more than 2,000 lines, a line of more than 2,000 characters (UTF-16 code units)
+    // or a list of more than 100,000 characters in all rejects the corpus.
+    static CorpusReadResult parse(const QByteArray &json, Records records = Records::Complete);
+    // Reads and parses a corpus file; an unreadable file, one that is not a regular file
+    // or one larger than the corpus limit is an error.
     static CorpusReadResult parseFile(const QString &path);
 };
 

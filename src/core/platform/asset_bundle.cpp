@@ -1,5 +1,7 @@
 #include "core/platform/asset_bundle.h"
 
+#include "core/platform/bounded_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,15 +26,19 @@ QString AssetBundle::filePath(const QString &assetPath)
     return dataDir() + QLatin1Char('/') + cleaned;
 }
 
-std::optional<QByteArray> AssetBundle::read(const QString &assetPath)
+std::optional<QByteArray> AssetBundle::read(const QString &assetPath, qint64 maxBytes,
+                                            QString *error)
 {
     const QString path = filePath(assetPath);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("not an asset path");
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    }
+    BoundedRead file = BoundedFile::read(path, maxBytes);
+    if (!file.bytes && error)
+        *error = file.error;
+    return std::move(file.bytes);
 }
 
 } // namespace verso

@@ -2,6 +2,8 @@
 // The read-only asset bundle: files under "data/assets/" beside the executable.
 // VERSO_DATA_DIR overrides the data folder (tests, tools). Paths are asset paths such
 // as "assets/data/poems_corpus.json"; anything that would leave the data folder is refused.
+#include "core/models/input_limits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -15,8 +17,11 @@ public:
     // Absolute file path of an asset path, or an empty string when it is not a plain
     // relative path inside the data folder.
     static QString filePath(const QString &assetPath);
-    // The asset's bytes, or nothing when it is missing or unreadable.
-    static std::optional<QByteArray> read(const QString &assetPath);
+    // The asset's bytes, or nothing when it is missing, unreadable, not a regular file or
+    // larger than `maxBytes`; *error then says which.
+    static std::optional<QByteArray> read(const QString &assetPath,
+                                          qint64 maxBytes = limits::kMaxCorpusBytes,
+                                          QString *error = nullptr);
 };
 
 } // namespace verso

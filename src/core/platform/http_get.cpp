@@ -43,7 +43,8 @@ QNetworkAccessManager &clientForThread()
 
 } // namespace
 
-QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds limit)
+QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds limit,
+                                   qint64 maxBytes)
 {
     const QUrl parsed(url);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
@@ -60,16 +61,33 @@ QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
         *timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut] {
+    // The reply buffers what arrives: checking at every arrival keeps it within the limit
+    // plus one network read, and an announced length past the limit stops before the body.
+    const auto checkSize = [reply, tooLarge, maxBytes] {
+        if (*tooLarge)
+            return;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > maxBytes || reply->bytesAvailable() > maxBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut, tooLarge, maxBytes] {
         HttpResponse response;
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*timedOut) {
             response.status = 0;
             response.error = QStringLiteral("time limit exceeded");
+        } else if (*tooLarge) {
+            response.status = 0;
+            response.error = QStringLiteral("body larger than %1 bytes").arg(maxBytes);
         } else if (reply->error() != QNetworkReply::NoError
                    && (response.status == 0 || reply->error() < QNetworkReply::ProxyConnectionRefusedError)) {
             // Connection-level failures (including a body cut short) are errors, not responses.

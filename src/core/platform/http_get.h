@@ -1,9 +1,9 @@
 #pragma once
-// HttpGet: one plain GET with a limit on the whole exchange, giving the status and the
-// body. Used for speech audio, word timings and corpus updates. The future always
-// finishes with a result (never an exception); `error` is set for transport failures
-// and time-outs, `status` is 0 when no response arrived. Runs on the calling thread's
-// event loop.
+// HttpGet: one plain GET with a limit on the whole exchange and on the size of the body,
+// giving the status and the body. Used for speech audio, word timings and corpus updates.
+// The future always finishes with a result (never an exception); `error` is set for
+// transport failures, time-outs and bodies past the size limit, `status` is 0 when no
+// complete response arrived. Runs on the calling thread's event loop.
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
@@ -21,8 +21,13 @@ struct HttpResponse {
 
 class HttpGet {
 public:
+    static constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
+
     // `limit` bounds the whole request, body included; the request is aborted when it passes.
-    static QFuture<HttpResponse> get(const QString &url, std::chrono::milliseconds limit);
+    // A body (after any content decoding) of more than `maxBytes` aborts the request at
+    // once, whether its length was announced or not.
+    static QFuture<HttpResponse> get(const QString &url, std::chrono::milliseconds limit,
+                                     qint64 maxBytes = kDefaultMaxBytes);
 };
 
 } // namespace verso

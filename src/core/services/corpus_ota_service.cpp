@@ -1,6 +1,7 @@
 #include "core/services/corpus_ota_service.h"
 
 #include "core/models/poem_corpus.h"
+#include "core/platform/bounded_file.h"
 #include "core/platform/http_get.h"
 #include "core/platform/known_folders.h"
 #include "core/services/prefs_service.h"
@@ -96,7 +97,8 @@ std::optional<Manifest> readManifest(const QByteArray &body, qint64 currentCount
 
 QFuture<CorpusOtaResult> download(const QString &saved, const QString &remoteVersion)
 {
-    return HttpGet::get(ServiceEndpoints::corpusUrl(), limitsStore().download)
+    return HttpGet::get(ServiceEndpoints::corpusUrl(), limitsStore().download,
+                        limitsStore().downloadBytes)
         .then(uiContext(), [saved, remoteVersion](HttpResponse response) -> QFuture<CorpusOtaResult> {
             if (!response.error.isEmpty())
                 return QtFuture::makeReadyFuture(failure(response.error));
@@ -126,7 +128,8 @@ QFuture<CorpusOtaResult> download(const QString &saved, const QString &remoteVer
 QFuture<CorpusOtaResult> CorpusOtaService::checkAndUpdate(qsizetype currentCount, bool force)
 {
     const QString saved = savedVersion();
-    return HttpGet::get(ServiceEndpoints::corpusManifestUrl(), limitsStore().manifest)
+    return HttpGet::get(ServiceEndpoints::corpusManifestUrl(), limitsStore().manifest,
+                        limitsStore().manifestBytes)
         .then(uiContext(),
               [saved, currentCount, force](HttpResponse response) -> QFuture<CorpusOtaResult> {
                   if (!response.error.isEmpty())
@@ -182,10 +185,13 @@ QString CorpusOtaService::_otaFile()
 
 std::optional<QByteArray> CorpusOtaService::readCachedCorpusJsonImpl()
 {
-    QFile file(_otaFile());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    BoundedRead file = BoundedFile::read(_otaFile(), limits::kMaxCorpusBytes);
+    if (!file.bytes) {
+        if (QFileInfo::exists(_otaFile()))
+            qCDebug(lcOta) << "ignoring the cached corpus:" << file.error;
         return std::nullopt;
-    QByteArray text = file.readAll();
+    }
+    QByteArray text = std::move(*file.bytes);
     // More than 100 characters: a UTF-8 character takes at most 4 bytes, so only short
     // files need counting.
     if (text.size() <= 4 * kMinimumCacheCharacters

@@ -6,6 +6,7 @@
 // its version under "verso_corpus_ota_version". Every operation is asynchronous, runs its
 // network and bookkeeping on the calling thread's event loop, and never fails: failures
 // become a result with an error text, or nothing.
+#include "core/models/input_limits.h"
 #include "core/models/poem.h"
 
 #include <QByteArray>
@@ -31,9 +32,13 @@ struct CorpusParseOutcome {
 
 class CorpusOtaService {
 public:
+    // Time and size limits of the two requests; a body past its size limit ends the check
+    // with an error result (the README states the sizes).
     struct Limits {
         std::chrono::milliseconds manifest{8000};
         std::chrono::milliseconds download{30000};
+        qint64 manifestBytes = limits::kMaxManifestBytes;
+        qint64 downloadBytes = limits::kMaxCorpusBytes;
     };
 
     static QFuture<CorpusOtaResult> checkAndUpdate(qsizetype currentCount, bool force);
@@ -51,7 +56,7 @@ public:
     // Strict UTF-8 check, JSON array, Poem records; runs on a worker thread.
     static QFuture<CorpusParseOutcome> _parsePoemsInBackground(QByteArray text);
 
-    // Time limits of the two requests (tests shorten them).
+    // Limits of the two requests (tests shorten them).
     static void setLimits(Limits limits);
     static Limits limits();
 

@@ -25,7 +25,7 @@ HttpFetch::Limits &limitsStore()
 // One request: its own client, two timers and the promise. Deletes itself when done.
 class TextFetch : public QObject {
 public:
-    TextFetch(const QUrl &url, HttpFetch::Limits limits)
+    TextFetch(const QUrl &url, HttpFetch::Limits limits) : _maxBytes(limits.bodyBytes)
     {
         // The client's network thread has to stop before the process exits; a fetch still
         // open on the application's thread then goes with the application object.
@@ -46,6 +46,11 @@ public:
         connect(_reply, &QNetworkReply::requestSent, this, [this] { _connectTimer.stop(); });
         connect(_reply, &QNetworkReply::metaDataChanged, this, &TextFetch::onHead);
         connect(_reply, &QNetworkReply::finished, this, &TextFetch::onFinished);
+        // What arrives is buffered in the reply: past the size limit the fetch fails at once.
+        connect(_reply, &QNetworkReply::readyRead, this, [this] {
+            if (_reply->bytesAvailable() > _maxBytes)
+                fail(QStringLiteral("body larger than %1 bytes").arg(_maxBytes));
+        });
         _connectTimer.start(limits.connect);
         _headTimer.start(limits.head);
     }
@@ -62,6 +67,9 @@ private:
         const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 0 && status != 200)
             fail(QStringLiteral("HTTP %1").arg(status));
+        else if (const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                 announced > _maxBytes)
+            fail(QStringLiteral("body larger than %1 bytes").arg(_maxBytes));
     }
 
     void onFinished()
@@ -114,6 +122,7 @@ private:
     QTimer _connectTimer;
     QTimer _headTimer;
     QPromise<std::optional<QString>> _promise;
+    qint64 _maxBytes;
     bool _done = false;
 };
 

@@ -1,6 +1,7 @@
 // The recitation state machine: sessions, pieces, the player and the observable values.
 #include "core/services/tts/verso_tts_service.h"
 
+#include "core/models/input_limits.h"
 #include "core/platform/http_get.h"
 #include "core/services/tts_disk_cache.h"
 
@@ -299,7 +300,7 @@ void VersoTtsService::_fetchChunkTimings(int session, int index, const SpokenChu
             return;
         }
     }
-    HttpGet::get(_neuralTimingsUrl(piece.text, lang), kTimingsLimit)
+    HttpGet::get(_neuralTimingsUrl(piece.text, lang), kTimingsLimit, limits::kMaxTimingsBytes)
         .then([this, self = QPointer(this), use, memoryKey, diskKey, piece](const HttpResponse &response) {
             if (!self || !response.error.isEmpty() || response.status != 200)
                 return;
