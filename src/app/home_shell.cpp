@@ -7,6 +7,7 @@
 #include "core/state/verso_app_state.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -48,7 +49,18 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     _loadingPage = new QWidget(_pages);
     auto *centre = new QVBoxLayout(_loadingPage);
     _spinner = new Spinner(_loadingPage);
+    centre->addStretch(1);
     centre->addWidget(_spinner, 0, Qt::AlignCenter);
+    // Empty until a start-up asset fails; then one sentence naming the file.
+    _loadFailure = new QLabel(_loadingPage);
+    _loadFailure->setObjectName(QStringLiteral("loadFailure"));
+    _loadFailure->setTextFormat(Qt::PlainText);
+    _loadFailure->setWordWrap(true);
+    _loadFailure->setAlignment(Qt::AlignCenter);
+    _loadFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _loadFailure->hide();
+    centre->addWidget(_loadFailure);
+    centre->addStretch(1);
     _pages->addWidget(_loadingPage);
 
     _widePage = new QWidget(_pages);
@@ -142,6 +154,10 @@ void HomeShell::refresh()
     applyTheme();
     const HomeLayout layout = homeLayoutFor(_state->loading(), _state->miniMode(), width());
     if (layout == HomeLayout::Loading) {
+        const QString failure = _state->loadFailureText();
+        _loadFailure->setText(failure);
+        _loadFailure->setAccessibleName(failure);
+        _loadFailure->setVisible(!failure.isEmpty());
         _pages->setCurrentWidget(_loadingPage);
         return;
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QLabel;
 class QStackedWidget;
 
 namespace verso {
@@ -47,6 +48,7 @@ private:
     QStackedWidget *_pages;
     Spinner *_spinner;
     QWidget *_loadingPage;
+    QLabel *_loadFailure;
     QWidget *_widePage;
     LibrarySidebar *_sidebar;
     PoemTextView *_wideView;

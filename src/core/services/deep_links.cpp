@@ -2,7 +2,6 @@
 
 #include "core/platform/method_channel.h"
 
-#include <QDir>
 #include <QUrlQuery>
 
 namespace verso {
@@ -41,7 +40,10 @@ DeepLinks::parseInitialWebAppRoute(const QUrl &baseAddress)
 
 QUrl DeepLinks::applicationBaseAddress()
 {
-    return QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'));
+    // A desktop reader is not started from an address: taking the working directory for
+    // one let any folder named "app" pick the interface locale. A route applies only when
+    // an address is given explicitly.
+    return QUrl();
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> DeepLinks::parseInitialWebAppRoute()

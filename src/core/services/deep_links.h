@@ -28,10 +28,10 @@ public:
     // non-empty segment "app", each absent when missing; (none, none) without "app".
     static std::pair<std::optional<QString>, std::optional<QString>>
     parseInitialWebAppRoute(const QUrl &baseAddress);
-    // The same for this process: on the desktop the base address is the current working
-    // directory as a file address.
+    // The same for this process: (none, none) on the desktop, which has no base address.
     static std::pair<std::optional<QString>, std::optional<QString>> parseInitialWebAppRoute();
-    // The application base address on the desktop (the working directory as a file URL).
+    // The application base address: none (an empty URL) on the desktop; the working
+    // directory is not an address and never selects a route.
     static QUrl applicationBaseAddress();
     // The base address's query parameter "lang", or none.
     static std::optional<QString> baseLanguageParameter(const QUrl &baseAddress);

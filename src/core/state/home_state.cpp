@@ -1,5 +1,6 @@
 #include "core/state/home_state.h"
 
+#include "core/models/input_limits.h"
 #include "core/models/poem_corpus.h"
 #include "core/platform/asset_bundle.h"
 #include "core/platform/platform_appearance.h"
@@ -127,12 +128,13 @@ void HomeState::_loadData()
     _loadStarted = true;
     std::array<QByteArray, 3> texts;
     const std::array<QString, 3> paths = {kCorpusAsset, kLexiconAsset, kLocalesAsset};
+    const std::array<qint64, 3> sizeLimits = {limits::kMaxCorpusBytes, limits::kMaxLexiconBytes,
+                                              limits::kMaxLocaleListBytes};
     for (size_t i = 0; i < paths.size(); ++i) {
-        std::optional<QByteArray> bytes = AssetBundle::read(paths[i]);
-        if (!bytes) {
-            qCWarning(lcHome) << "start-up asset cannot be read:" << paths[i];
-            return;
-        }
+        QString error;
+        std::optional<QByteArray> bytes = AssetBundle::read(paths[i], sizeLimits[i], &error);
+        if (!bytes)
+            return _failLoading(paths[i], error);
         texts[i] = std::move(*bytes);
     }
 
@@ -144,30 +146,22 @@ void HomeState::_loadData()
             poems = std::move(*cached);
         } else {
             CorpusReadResult corpus = PoemCorpus::parse(texts[0]);
-            if (!corpus.ok()) {
-                qCWarning(lcHome) << "built-in corpus rejected:" << corpus.error;
-                return;
-            }
+            if (!corpus.ok())
+                return _failLoading(kCorpusAsset, corpus.error);
             poems = std::move(corpus.poems);
         }
-        if (poems.isEmpty()) {
-            qCWarning(lcHome) << "the corpus has no poem";
-            return;
-        }
+        if (poems.isEmpty())
+            return _failLoading(kCorpusAsset, QStringLiteral("the corpus has no poem"));
         auto withVersion = [this, texts, poems](QString version) {
             SearchIndex index = SearchIndex::build(poems);
 
             QString error;
             std::optional<CharLexicon> lexicon = CharLexicon::fromJson(QByteArrayView(texts[1]), &error);
-            if (!lexicon) {
-                qCWarning(lcHome) << "lexicon rejected:" << error;
-                return;
-            }
+            if (!lexicon)
+                return _failLoading(kLexiconAsset, error);
             std::optional<LocaleList> locales = LocaleItem::listFromJson(QByteArrayView(texts[2]), &error);
-            if (!locales || locales->isEmpty()) {
-                qCWarning(lcHome) << "locale list rejected:" << error;
-                return;
-            }
+            if (!locales || locales->isEmpty())
+                return _failLoading(kLocalesAsset, error);
 
             auto [routeLocale, routeSlug] = DeepLinks::parseInitialWebAppRoute(_baseAddress);
             if (!routeLocale)
@@ -246,6 +240,24 @@ void HomeState::_loadData()
     _hooks.loadCachedPoems()
         .then(this, withCachedPoems)
         .onCanceled(this, [withCachedPoems] { withCachedPoems(std::nullopt); });
+}
+
+void HomeState::_failLoading(const QString &asset, const QString &why)
+{
+    qCWarning(lcHome) << "start-up asset" << asset << "cannot be used:" << why;
+    _loadFailure = AssetBundle::filePath(asset);
+    Q_EMIT changed();
+}
+
+QString HomeState::loadFailureText() const
+{
+    if (_loadFailure.isEmpty())
+        return {};
+    const QStringList languages = _hooks.preferredLanguages();
+    if (!languages.isEmpty() && languages.first().startsWith(QLatin1String("zh")))
+        return QStringLiteral("无法读取文件 %1，诗词无法载入。").arg(_loadFailure);
+    return QStringLiteral("The file %1 could not be read, so the poems cannot be loaded.")
+        .arg(_loadFailure);
 }
 
 void HomeState::replaceCorpus(const PoemList &poems)

@@ -92,13 +92,14 @@ public:
     // Arguments after the program path: a "verso" link or a bare slug among them opens
     // that poem once loading is over.
     void setLaunchArguments(const QStringList &arguments) { _launchArguments = arguments; }
-    // The application's base address (start route); default: the working directory.
+    // The application's base address (start route); default: none, so no route applies
+    // unless an address is given here.
     void setBaseAddress(const QUrl &address) { _baseAddress = address; }
 
     // ---- Loading ----
     // Reads the three assets, waits for the cached corpus, the saved version and the saved
     // values in order, then applies everything in one change. A broken asset leaves the
-    // screen loading and logs why. Emits loadingFinished() after the change. Runs once;
+    // screen loading, logs why and names the file in loadFailure(). Emits loadingFinished() after the change. Runs once;
     // later calls do nothing.
     void _loadData();
     // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
@@ -151,6 +152,11 @@ public:
     const std::optional<CharAnnotation> &inspectedChar() const { return _inspectedChar; }
     const QString &inspectedWord() const { return _inspectedWord; }
     bool loading() const { return _loading; }
+    // The file of the start-up asset that could not be read or parsed ("" while loading
+    // goes well), and one plain sentence naming it for the loading screen, in Chinese when
+    // the system's first language is Chinese, else in English.
+    const QString &loadFailure() const { return _loadFailure; }
+    QString loadFailureText() const;
     bool miniMode() const { return _miniMode; }
     bool miniPinned() const { return _miniPinned; }
     bool searchDebouncePending() const { return _searchDebounce.has_value(); }
@@ -231,6 +237,8 @@ Q_SIGNALS:
     void loadingFinished();
 
 private:
+    // Loading stops on a broken start-up asset: logs why and names the file.
+    void _failLoading(const QString &asset, const QString &why);
     void _applyInspectorFromFirstLine(const Poem &poem, const LocaleItem &locale,
                                       bool stripPunctuation);
     // The selection step of _selectPoemAndRead; `found` is the poem's position in the
@@ -285,6 +293,7 @@ private:
     std::optional<CharAnnotation> _inspectedChar;
     QString _inspectedWord;
     bool _loading = true;
+    QString _loadFailure;
     bool _loadStarted = false;
     bool _miniMode = false;
     bool _miniPinned = true;
