@@ -4,6 +4,7 @@
 #include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
 
+#include <QCache>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,10 +17,17 @@ namespace verso {
 
 namespace {
 
-QHash<QString, PoemNotesResult> &memCache()
+// Bounded: past kMemoryCacheEntries the least recently used entry goes, and comes back
+// from its preference-store copy on its next fetch.
+QCache<QString, PoemNotesResult> &memCache()
 {
-    static QHash<QString, PoemNotesResult> map;
-    return map;
+    static QCache<QString, PoemNotesResult> cache(PoemNotesService::kMemoryCacheEntries);
+    return cache;
+}
+
+void remember(const QString &key, const PoemNotesResult &result)
+{
+    memCache().insert(key, new PoemNotesResult(result));
 }
 
 QHash<QString, QFuture<std::optional<PoemNotesResult>>> &inflight()
@@ -150,18 +158,17 @@ QString PoemNotesService::storeKey(const QString &requestKey)
 std::optional<PoemNotesResult> PoemNotesService::getCachedSync(const QString &slug,
                                                                const QString &localeCode)
 {
-    const auto it = memCache().constFind(requestKey(slug, localeCode));
-    if (it == memCache().constEnd())
-        return std::nullopt;
-    return *it;
+    if (const PoemNotesResult *cached = memCache().object(requestKey(slug, localeCode)))
+        return *cached;
+    return std::nullopt;
 }
 
 QFuture<std::optional<PoemNotesResult>> PoemNotesService::fetchNotes(const QString &slug,
                                                                      const QString &localeCode)
 {
     const QString key = requestKey(slug, localeCode);
-    if (const auto it = memCache().constFind(key); it != memCache().constEnd())
-        return QtFuture::makeReadyFuture<std::optional<PoemNotesResult>>(*it);
+    if (const PoemNotesResult *cached = memCache().object(key))
+        return QtFuture::makeReadyFuture<std::optional<PoemNotesResult>>(*cached);
     if (const auto it = inflight().constFind(key); it != inflight().constEnd())
         return *it;
 
@@ -196,7 +203,7 @@ QFuture<std::optional<PoemNotesResult>> PoemNotesService::_doFetch(const QString
         const QJsonDocument document = QJsonDocument::fromJson(copy->toUtf8(), &error);
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             PoemNotesResult result = PoemNotesResult::fromJson(document.object());
-            memCache().insert(key, result);
+            remember(key, result);
             return QtFuture::makeReadyFuture<std::optional<PoemNotesResult>>(std::move(result));
         }
         qCDebug(lcNotes) << "ignoring a damaged stored copy for" << key;
@@ -217,7 +224,7 @@ QFuture<std::optional<PoemNotesResult>> PoemNotesService::_doFetch(const QString
             // nor stored, so the next request asks again.
             if (result.translation.isEmpty() && result.appreciation.isEmpty())
                 return std::nullopt;
-            memCache().insert(key, result);
+            remember(key, result);
             LocalPrefs::setText(storeKey(key),
                               QString::fromUtf8(QJsonDocument(result.toJson())
                                                     .toJson(QJsonDocument::Compact)));

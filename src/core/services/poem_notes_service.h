@@ -2,8 +2,8 @@
 // Editorial notes per poem and interface language, from the web service.
 //
 // PoemNotesService is a set of static operations over two process-wide maps: a memory
-// cache that lives until the program ends and an in-flight map that lets concurrent
-// requests for one key share a single fetch. Results are also copied into the preference
+// cache of at most kMemoryCacheEntries results (the least recently used goes first) and
+// an in-flight map that lets concurrent requests for one key share a single fetch. Results are also copied into the preference
 // store ("verso_notes_v2_" + key) and read back lazily after a restart. Everything runs
 // on the UI thread's event loop; no failure reaches the caller.
 #include <QFuture>
@@ -33,6 +33,9 @@ struct PoemNotesResult {
 
 class PoemNotesService {
 public:
+    // Poem and language pairs kept in memory: notes are a few KB each, so about 2 MB.
+    static constexpr qsizetype kMemoryCacheEntries = 512;
+
     static QFuture<std::optional<PoemNotesResult>> fetchNotes(const QString &slug,
                                                               const QString &localeCode);
     // The memory map only; never touches the store or the network.
