@@ -46,8 +46,12 @@ double scaleForDpi(int dpi)
 QRect miniWindowGeometry(const QRect &workArea, int logicalWidth, int logicalHeight, double scale)
 {
     const int margin = truncatedProduct(kMiniMargin, scale);
-    const int width = truncatedProduct(logicalWidth, scale);
-    const int height = truncatedProduct(logicalHeight, scale);
+    // A size from the channel never takes the window off the work area: at most the
+    // work area less the margin on both sides.
+    const int width = std::min(truncatedProduct(logicalWidth, scale),
+                               std::max(0, workArea.width() - 2 * margin));
+    const int height = std::min(truncatedProduct(logicalHeight, scale),
+                                std::max(0, workArea.height() - 2 * margin));
     // QRect::right() is inclusive; the edge the margin counts from is one past it.
     const int workRight = workArea.left() + workArea.width();
     const int workBottom = workArea.top() + workArea.height();

@@ -24,8 +24,8 @@ double scaleForDpi(int dpi);
 
 // The mini window: logicalWidth x logicalHeight scaled (truncated), in the work area's
 // bottom-right corner, margin 24 x scale (truncated) from its right and bottom edges.
-// workArea and result are in physical pixels. Scaled sizes are clamped to 0..2^24-1,
-// so hostile sizes give a defined rectangle.
+// workArea and result are in physical pixels. Scaled sizes are clamped to 0 and to the
+// work area less the margin on each side, so hostile sizes give a window that stays on it.
 QRect miniWindowGeometry(const QRect &workArea, int logicalWidth, int logicalHeight, double scale);
 
 } // namespace verso

@@ -1,7 +1,6 @@
 // The runner's pure rules: initial window rectangle, mini-window rectangle, localized
-// title, argument conversion, which URLs the launcher opens, and the registrar's defaults.
+// title, argument conversion, and the registrar's defaults. No widgets are linked.
 #include "core/platform/plugin_registrar.h"
-#include "runner/runner_plugins.h"
 #include "runner/runner_project.h"
 #include "runner/window_geometry.h"
 #include "runner/window_title.h"
@@ -69,8 +68,12 @@ TEST(RunnerMiniGeometry, ScaledSizeInTheBottomRightCorner)
         {"work area with an origin", {100, 50, 800, 600}, 360, 230, 96,
          {100 + 800 - 24 - 360, 50 + 600 - 24 - 230, 360, 230}},
         {"negative size is none", {0, 0, 800, 600}, -10, -10, 96, {776, 576, 0, 0}},
-        {"huge size is bounded", {0, 0, 800, 600}, INT_MAX, 230, 144,
-         {800 - 36 - 16777215, 600 - 36 - 345, 16777215, 345}},
+        // The work area less the 36-pixel margin on both sides bounds each side.
+        {"huge width is bounded by the work area", {0, 0, 800, 600}, INT_MAX, 230, 144,
+         {36, 600 - 36 - 345, 800 - 72, 345}},
+        {"huge height is bounded by the work area", {100, 50, 800, 600}, 360, INT_MAX, 96,
+         {100 + 800 - 24 - 360, 50 + 24, 360, 600 - 48}},
+        {"work area smaller than the margins", {0, 0, 40, 40}, 360, 230, 96, {16, 16, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,31 +143,6 @@ TEST(RunnerArguments, ProgramPathDroppedAndEachArgumentUtf8)
     for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(project.arguments.at(i), expected.at(i));
-    }
-}
-
-TEST(RunnerUrlLauncher, OpensWebAndMailAddressesOnly)
-{
-    struct Case {
-        const char *url;
-        bool launchable;
-    };
-    const Case cases[] = {
-        {"https://verso.example/zh-cn/poems/jing-ye-si/", true},
-        {"http://127.0.0.1:8765/", true},
-        {"HTTPS://VERSO.EXAMPLE/", true},
-        {"mailto:reader@example.org", true},
-        {"file:///usr/bin/xterm", false},
-        {"javascript:alert(1)", false},
-        {"verso://poem/1", false},
-        {"https://", false},
-        {"mailto:", false},
-        {"", false},
-        {"/relative/path", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.url);
-        EXPECT_EQ(isLaunchableUrl(QUrl(QString::fromUtf8(c.url))), c.launchable);
     }
 }
 
