@@ -2,8 +2,10 @@
 # Fuzz smoke test: builds verso_core and every fuzz/*_fuzz.cpp with clang and the
 # sanitizers (preset "fuzz", build-fuzz/), then runs each fuzzer for a short while
 # (VERSO_FUZZ_SECONDS, default 15; up to VERSO_FUZZ_JOBS, default 3, at once) from its seed
-# corpus fuzz/corpus/<name>/ when there is one. Exits non-zero when a build fails or a
-# fuzzer finds a crash; the crashing input is kept in build-fuzz/artifacts/.
+# corpus fuzz/corpus/<name>/ when there is one, with the dictionary of its format
+# fuzz/dict/<name>.dict when there is one, on inputs of up to 256 KiB (deep enough to pass
+# every nesting limit). Exits non-zero when a build fails or a fuzzer finds a crash; the
+# crashing input is kept in build-fuzz/artifacts/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${VERSO_FUZZ_SECONDS:-15}"
@@ -31,9 +33,13 @@ run_one() {
     if [ -d "$root/fuzz/corpus/$name" ]; then
         cp -R "$root/fuzz/corpus/$name/." "$work/"
     fi
+    local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0
+                   -max_len=262144 -artifact_prefix="$artifacts/$name-")
+    if [ -f "$root/fuzz/dict/$name.dict" ]; then
+        options+=(-dict="$root/fuzz/dict/$name.dict")
+    fi
     local status=0
-    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        -artifact_prefix="$artifacts/$name-" "$work" >"$build/$name.log" 2>&1 || status=$?
+    "$fuzzer" "${options[@]}" "$work" >"$build/$name.log" 2>&1 || status=$?
     rm -rf "$work"
     return $status
 }

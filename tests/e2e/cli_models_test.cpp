@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace verso::test;
 
 namespace {
@@ -84,6 +86,64 @@ TEST(CliCorpusCheck, RejectedCorpusExitsTwoWithOneLineNamingElementAndKey)
     const CliRun missing =
         runCli({QStringLiteral("corpus-check"), dir.filePath(QStringLiteral("none.json"))});
     EXPECT_EQ(missing.exitCode, 2);
+}
+
+// Files a user (or a script gone wrong) might name: devices, a FIFO, sparse giants, deep
+// nesting. Each command exits 2 with one line naming the problem, at once.
+TEST(CliHostileFiles, SideFilesThatCannotBeReadExitTwo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto sparse = [&dir](const char *name, qint64 size) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QString lookup = QStringLiteral("lookup");
+    const QString moon = QStringLiteral("月");
+    const QString lexicon = QStringLiteral("--lexicon");
+    const QString detect = QStringLiteral("detect-locale");
+    const QString locales = QStringLiteral("--locales");
+    const QString check = QStringLiteral("corpus-check");
+
+    const struct {
+        const char *name;
+        QStringList args;
+        const char *mention;
+    } cases[] = {
+        {"lexicon from /dev/urandom", {lookup, moon, lexicon, QStringLiteral("/dev/urandom")},
+         "not a regular file"},
+        {"lexicon from a FIFO", {lookup, moon, lexicon, fifo}, "not a regular file"},
+        {"lexicon of 65 MiB", {lookup, moon, lexicon, sparse("lexicon.json", 65 << 20)}, "larger than"},
+        {"lexicon nested 100,000 deep", {lookup, moon, lexicon, writeFile(dir, "deep_lexicon.json", "{\"月\":" + deep + "}")},
+         "expected an array of strings"},
+        {"locales from /dev/zero", {detect, locales, QStringLiteral("/dev/zero")}, "not a regular file"},
+        {"locales from a FIFO", {detect, locales, fifo}, "not a regular file"},
+        {"locales of 5 MiB", {detect, locales, sparse("locales.json", 5 << 20)}, "larger than"},
+        {"locales nested 100,000 deep", {detect, locales, writeFile(dir, "deep_locales.json", deep)},
+         "malformed JSON"},
+        {"corpus from /dev/zero", {check, QStringLiteral("/dev/zero")}, "not a regular file"},
+        {"corpus from a FIFO", {check, fifo}, "not a regular file"},
+        {"corpus of 2 GiB", {check, sparse("corpus.json", qint64(2) << 30)}, "larger than"},
+        {"corpus nested 100,000 deep under an unknown key",
+         {check, writeFile(dir, "deep_corpus.json", "[{\"id\":\"a\",\"lines\":[],\"x\":" + deep + "}]")},
+         R"(poem 0: key "x": malformed JSON)"},
+        {"corpus of empty records", {check, writeFile(dir, "empty_records.json", "[{}, {}]")},
+         R"(poem 0: no "id")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << run.stderrText.toStdString();
+        EXPECT_TRUE(run.json.isEmpty());
+        EXPECT_EQ(run.stderrText.count(QLatin1Char('\n')), 1) << run.stderrText.toStdString();
+        EXPECT_TRUE(run.stderrText.contains(QString::fromUtf8(c.mention))) << run.stderrText.toStdString();
+    }
 }
 
 TEST(CliLookup, PrintsTheAnnotationOrTheEmptyOne)

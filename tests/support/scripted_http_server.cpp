@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 namespace verso::test {
 
 ScriptedHttpServer::ScriptedHttpServer()
@@ -65,12 +68,16 @@ void ScriptedHttpServer::onConnection()
                                                   .replace(QLatin1Char('+'), QLatin1String("%20"))));
 
             QPointer<QTcpSocket> guard(socket);
-            auto writeBody = [guard, reply] {
+            auto writeBody = [this, guard, reply] {
                 if (!guard)
                     return;
                 guard->write(reply.body);
+                _bytesSent += reply.body.size();
                 guard->flush();
-                guard->disconnectFromHost();
+                if (reply.streamBytes != 0 && !reply.streamChunk.isEmpty())
+                    stream(guard, reply);
+                else
+                    guard->disconnectFromHost();
             };
             auto writeHead = [guard, reply, writeBody] {
                 if (!guard)
@@ -79,10 +86,15 @@ void ScriptedHttpServer::onConnection()
                     guard->abort();
                     return;
                 }
+                const bool streamed = reply.streamBytes != 0 && !reply.streamChunk.isEmpty();
+                const qint64 length = reply.announcedLength >= 0 ? reply.announcedLength
+                                      : streamed             ? -1
+                                                             : reply.body.size();
                 QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n"
-                                  "Content-Type: " + reply.contentType + "\r\n"
-                                  "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n"
-                                  "Connection: close\r\n\r\n";
+                                  "Content-Type: " + reply.contentType + "\r\n";
+                if (length >= 0)
+                    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+                head += "Connection: close\r\n\r\n";
                 guard->write(head);
                 guard->flush();
                 if (reply.bodyDelayMs > 0)
@@ -96,6 +108,38 @@ void ScriptedHttpServer::onConnection()
                 writeHead();
         });
     }
+}
+
+void ScriptedHttpServer::stream(QTcpSocket *socket, const Reply &reply)
+{
+    // Keeps a little queued at a time, so that the stream goes as fast as the client reads
+    // and stops when it goes away.
+    auto left = std::make_shared<qint64>(reply.streamBytes);
+    QPointer<QTcpSocket> guard(socket);
+    auto writeChunk = [this, guard, left, chunk = reply.streamChunk] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (*left == 0) {
+            guard->disconnectFromHost();
+            return;
+        }
+        const qint64 size = *left < 0 ? chunk.size() : std::min<qint64>(*left, chunk.size());
+        guard->write(chunk.constData(), size);
+        _bytesSent += size;
+        if (*left > 0)
+            *left -= size;
+    };
+    if (reply.trickleMs > 0) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, writeChunk);
+        timer->start(reply.trickleMs);
+        return;
+    }
+    connect(socket, &QTcpSocket::bytesWritten, socket, [guard, writeChunk] {
+        if (guard && guard->bytesToWrite() < 256 * 1024)
+            writeChunk();
+    });
+    writeChunk();
 }
 
 } // namespace verso::test

@@ -70,7 +70,7 @@ TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
 {
     auto shell = shownShell();
     shell->resize(700, 800);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->poemView() && shell->poemView()->isVisible(); }, 5000));
     EXPECT_EQ(shell->arrangement(), QStringLiteral("narrow"));
     EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("静夜思"));
     shell->state()->_toggleMiniWindowMode(true);
@@ -80,7 +80,7 @@ TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
     EXPECT_EQ(shell->poemView()->lineTexts().size(), 4);
     shell->state()->_toggleMiniWindowMode(false);
     shell->resize(1000, 800);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->arrangement() == u"wide" && shell->poemView()->isVisible(); }, 5000));
     EXPECT_EQ(shell->arrangement(), QStringLiteral("wide"));
     EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("山居秋暝"));
 }

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace verso {
@@ -180,8 +181,7 @@ TEST_F(HostWindowTest, ClosingReleasesTheChannelsAndTheView)
     EXPECT_EQ(mode(QStringLiteral("setAlwaysOnTop"), QVariantMap{}).kind,
               MethodReply::Kind::notImplemented);
     // The native window goes once the close has been delivered.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->handle(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->handle() == nullptr; }, 5000));
 }
 
 TEST(HostWindowAdoption, TheApplicationReachesTheRunnersFacilities)

@@ -2,6 +2,7 @@
 #include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
 #include "support/await.h"
+#include "support/closed_port.h"
 #include "support/scripted_http_server.h"
 
 #include <QDir>
@@ -178,13 +179,8 @@ TEST_F(CorpusOta, FailuresLeaveTheCacheAlone)
 
 TEST_F(CorpusOta, ConnectionRefusedIsAFailureResult)
 {
-    quint16 closedPort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
-    verso::ServiceEndpoints::setBaseUrlOverride(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    const verso::test::ClosedPort closed;
+    verso::ServiceEndpoints::setBaseUrlOverride(closed.baseUrl());
     const CorpusOtaResult result = await(CorpusOtaService::checkAndUpdate(3, true));
     EXPECT_FALSE(result.updated);
     EXPECT_EQ(result.version, QStringLiteral("bundled"));
@@ -240,4 +236,97 @@ TEST_F(CorpusOta, SavedVersionDefaultsToBundled)
     EXPECT_EQ(await(CorpusOtaService::getSavedVersion()), QStringLiteral("bundled"));
     LocalPrefs::setText(kVersionKey, QStringLiteral("abc"));
     EXPECT_EQ(await(CorpusOtaService::getSavedVersion()), QStringLiteral("abc"));
+}
+
+// A server that answers the download with hostile bodies: each check ends with an error
+// result in bounded time and memory, and the previous cache and version stay.
+TEST_F(CorpusOta, HostileDownloadsEndInAnErrorResult)
+{
+    constexpr qint64 kCap = 256 * 1024;
+    CorpusOtaService::setLimits({2000ms, 3000ms, 4096, kCap});
+    const QByteArray deep = "[{\"id\":\"a\",\"linesSc\":[],\"x\":" + QByteArray(100000, '[')
+                            + QByteArray(100000, ']') + "}]";
+    QByteArray manyLines = "[{\"id\":\"a\",\"linesSc\":[";
+    for (int i = 0; i < 2001; ++i)
+        manyLines += (i ? ",\"" : "\"") + QByteArray("月") + '"';
+    manyLines += "]}]";
+
+    ScriptedHttpServer::Reply endless{200, "["};
+    endless.streamChunk = QByteArray(64 * 1024, ' ');
+    endless.streamBytes = -1;
+    ScriptedHttpServer::Reply lyingLength{200, "["};
+    lyingLength.announcedLength = qint64(1) << 40;
+    lyingLength.streamChunk = QByteArray(1024, ' ');
+    lyingLength.streamBytes = -1;
+    lyingLength.trickleMs = 50;
+    ScriptedHttpServer::Reply trickle{200, "["};
+    trickle.streamChunk = " ";
+    trickle.streamBytes = -1;
+    trickle.trickleMs = 20;
+    ScriptedHttpServer::Reply justOver{200, QByteArray(kCap + 1, ' ')};
+    ScriptedHttpServer::Reply endlessManifest{200, "{\"version\":\"v2\",\"x\":\""};
+    endlessManifest.streamChunk = QByteArray(16 * 1024, 'a');
+    endlessManifest.streamBytes = -1;
+
+    const ScriptedHttpServer::Reply manifest{200, R"({"version":"v2"})"};
+    const struct {
+        const char *name;
+        ScriptedHttpServer::Reply manifest;
+        ScriptedHttpServer::Reply corpus;
+        QString expectError;
+    } cases[] = {
+        {"endless body", manifest, endless, QStringLiteral("body larger than 262144 bytes")},
+        {"announced length past the cap", manifest, lyingLength,
+         QStringLiteral("body larger than 262144 bytes")},
+        {"one byte past the cap", manifest, justOver, QStringLiteral("body larger than 262144 bytes")},
+        {"slow body", manifest, trickle, QStringLiteral("time limit exceeded")},
+        {"endless manifest", endlessManifest, {200, corpusOf(2)},
+         QStringLiteral("body larger than 4096 bytes")},
+        {"deep nesting", manifest, {200, deep}, QStringLiteral("*")},
+        {"too many lines", manifest, {200, manyLines},
+         QStringLiteral("poem 0: key \"linesSc\": more than 2000 lines")},
+    };
+    const QByteArray previousCache = corpusOf(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CorpusOtaService::writeCachedCorpusJsonImpl(previousCache));
+        LocalPrefs::setText(kVersionKey, QStringLiteral("v0"));
+        server.setReply(QStringLiteral("/api/corpus/manifest"), c.manifest);
+        server.setReply(QStringLiteral("/api/corpus/poems.json"), c.corpus);
+
+        const CorpusOtaResult result = await(CorpusOtaService::checkAndUpdate(1, true));
+        EXPECT_FALSE(result.updated);
+        EXPECT_FALSE(result.poems.has_value());
+        EXPECT_EQ(result.version, QStringLiteral("bundled"));
+        ASSERT_TRUE(result.error.has_value());
+        if (c.expectError != QLatin1String("*")) {
+            EXPECT_EQ(*result.error, c.expectError);
+        }
+        EXPECT_EQ(CorpusOtaService::readCachedCorpusJsonImpl().value_or(QByteArray()), previousCache);
+        EXPECT_EQ(LocalPrefs::getText(kVersionKey).value_or(QString()), QStringLiteral("v0"));
+    }
+    // The endless streams stopped near the cap: the client read no more than the cap plus
+    // what was in flight, not the 30-second flood.
+    EXPECT_LT(server.bytesSent(), 64 * kCap);
+}
+
+// A cached corpus the reader refuses (deep nesting, records without id or lines) is
+// ignored, as if there were none.
+TEST_F(CorpusOta, RefusedCacheIsIgnored)
+{
+    const QByteArray padding(200, ' ');
+    const struct {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"deep nesting under an unknown key",
+         "[{\"id\":\"a\",\"linesSc\":[],\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}]"},
+        {"records without id or lines", "[{},{}]" + padding},
+        {"a record without lines", "[{\"id\":\"a\"}]" + padding},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CorpusOtaService::writeCachedCorpusJsonImpl(c.text));
+        EXPECT_FALSE(await(CorpusOtaService::loadCachedPoems()).has_value());
+    }
 }

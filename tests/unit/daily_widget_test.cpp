@@ -5,11 +5,13 @@
 #include "core/services/prefs_service.h"
 #include "support/qt_printers.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace verso;
@@ -125,8 +127,12 @@ TEST(DailyWidget, SyncStoresThePayloadAndSendsItQuietly)
     DailyWidgetService::syncDailyWidget(poems, LocaleItem(), VersoSkin::ricePaper, now, &messenger);
     EXPECT_EQ(LocalPrefs::getText(LocalPrefs::kDailyWidgetPayload),
               std::optional<QString>(DailyWidgetService::buildPayload(poems, LocaleItem(), VersoSkin::ricePaper, now)));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    // The call without a peer is answered "not implemented" and the sync swallows it: a
+    // probe sent after it comes back once it has been answered.
+    bool probed = false;
+    messenger.send(QStringLiteral("verso.test/probe"), QByteArray(),
+                   [&probed](const std::optional<QByteArray> &) { probed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&probed] { return probed; }, 5000));
     // With a peer the same text arrives as {"payload": text}.
     QStringList received;
     MethodChannel(QStringLiteral("verso/widget"), &messenger).setMethodCallHandler([&](const MethodCall &call) {
@@ -134,8 +140,7 @@ TEST(DailyWidget, SyncStoresThePayloadAndSendsItQuietly)
         return MethodReply::success();
     });
     DailyWidgetService::syncDailyWidget(poems, LocaleItem(), VersoSkin::ricePaper, now, &messenger);
-    for (int i = 0; i < 5 && received.isEmpty(); ++i)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, QStringList{QStringLiteral("updateWidget {\"id\":\"")});
     LocalPrefs::setStorePath(QString());
 }
@@ -180,4 +185,20 @@ TEST(DeepLinks, InitialRoute)
     EXPECT_EQ(DeepLinks::baseLanguageParameter(QUrl(QStringLiteral("https://h/?lang=fr"))),
               std::optional<QString>(QStringLiteral("fr")));
     EXPECT_EQ(DeepLinks::baseLanguageParameter(QUrl(QStringLiteral("https://h/"))), std::nullopt);
+}
+
+// A desktop reader has no start address: the working directory, even one with a folder
+// named "app", is not one.
+TEST(DeepLinks, TheWorkingDirectoryIsNoStartAddress)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("app/ar/jing-ye-si")));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.filePath(QStringLiteral("app/ar/jing-ye-si"))));
+    const QUrl base = DeepLinks::applicationBaseAddress();
+    const auto route = DeepLinks::parseInitialWebAppRoute();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(base.isEmpty());
+    EXPECT_EQ(route, (std::pair<std::optional<QString>, std::optional<QString>>()));
+    EXPECT_EQ(DeepLinks::baseLanguageParameter(base), std::nullopt);
 }

@@ -2,6 +2,7 @@
 // in for the runner's window channels and a manual clock.
 #include "core/models/poem_corpus.h"
 #include "core/platform/method_channel.h"
+#include "core/services/deep_links.h"
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
 #include "support/qt_printers.h"
@@ -9,8 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace verso;
@@ -92,11 +95,17 @@ protected:
         return state;
     }
 
-    // Lets queued channel calls reach their handlers.
+    // Lets queued channel calls reach their handlers and their replies come back: a probe
+    // sent on the same messenger is answered after every message queued before it, and a
+    // second probe after every reply those messages queued.
     void settleMessages()
     {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        for (int round = 0; round < 2; ++round) {
+            bool answered = false;
+            _messenger.send(QStringLiteral("verso.test/probe"), QByteArray(),
+                            [&answered](const std::optional<QByteArray> &) { answered = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 5000));
+        }
     }
 
     static QString currentId(const HomeState &state)
@@ -347,9 +356,12 @@ TEST_F(HomeStateTest, DebounceDoesNotFireAfterTheStateIsGone)
 {
     auto state = loadedState();
     state->_onSearchChanged(QStringLiteral("月"));
+    EXPECT_EQ(_clock.pendingTimers(), 1);
     state.reset();
-    _clock.advance(200); // must not touch the destroyed state
-    SUCCEED();
+    // Destruction cancels the debounce: nothing is left to fire at the dead state.
+    EXPECT_EQ(_clock.pendingTimers(), 0);
+    _clock.advance(200);
+    EXPECT_EQ(_clock.pendingTimers(), 0);
 }
 
 TEST_F(HomeStateTest, MemoReturnsTheSameListUntilTheKeyChanges)
@@ -597,4 +609,80 @@ TEST_F(HomeStateTest, CachedCorpusAndVersion)
         EXPECT_EQ(state->corpusVersion(), c.expectedVersion);
         EXPECT_EQ(state->searchIndex().size(), c.poems);
     }
+}
+
+// A desktop reader has no start address: a working directory that happens to contain a
+// folder named "app" chooses neither the locale nor the poem.
+TEST_F(HomeStateTest, TheWorkingDirectoryChoosesNoRoute)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("app/ar/p4")));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.filePath(QStringLiteral("app/ar/p4"))));
+    EXPECT_TRUE(DeepLinks::applicationBaseAddress().isEmpty());
+
+    HomeState state(&_clock, &_messenger);
+    state.hooks().preferredLanguages = [] { return QStringList{QStringLiteral("en-GB")}; };
+    state.hooks().currentLocale = [] { return QStringLiteral("en-GB"); };
+    QSignalSpy finished(&state, &HomeState::loadingFinished);
+    state._loadData();
+    EXPECT_TRUE(finished.count() == 1 || finished.wait(5000));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(state.activeLocale().code, QStringLiteral("en"));
+    EXPECT_EQ(currentId(state), QStringLiteral("p1"));
+}
+
+// A start-up asset that is missing, damaged or not a file keeps the progress indicator
+// and names the file in one plain sentence, in the system's language.
+TEST_F(HomeStateTest, ABrokenStartUpAssetIsNamedOnTheLoadingScreen)
+{
+    const struct {
+        const char *name;
+        const char *asset;
+        const char *damage; // replaces the file's content; nullptr removes it
+        QStringList languages;
+        const char *sentenceStart;
+    } cases[] = {
+        {"missing corpus", "assets/data/poems_corpus.json", nullptr, {QStringLiteral("en-GB")}, "The file "},
+        {"corpus of empty records", "assets/data/poems_corpus.json", "[{},{}]", {QStringLiteral("en-GB")},
+         "The file "},
+        {"lexicon that is not JSON", "assets/data/char_lexicon.json", "{\"月\":", {QStringLiteral("zh-Hant-TW")},
+         "无法读取文件 "},
+        {"empty locale list", "assets/i18n/locales_30.json", "[]", {QStringLiteral("de-DE")}, "The file "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        for (const char *asset : {"assets/data/poems_corpus.json", "assets/data/char_lexicon.json",
+                                  "assets/i18n/locales_30.json"}) {
+            const QString target = data.filePath(QString::fromUtf8(asset));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ASSERT_TRUE(QFile::copy(test::fixturePath(QStringLiteral("home/") + QString::fromUtf8(asset)), target));
+        }
+        const QString broken = data.filePath(QString::fromUtf8(c.asset));
+        QFile::remove(broken);
+        if (c.damage) {
+            QFile file(broken);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.damage);
+        }
+        qputenv("VERSO_DATA_DIR", data.path().toUtf8());
+
+        auto state = makeState(c.languages);
+        QSignalSpy changed(state.get(), &HomeState::changed);
+        QSignalSpy finished(state.get(), &HomeState::loadingFinished);
+        EXPECT_TRUE(state->loadFailureText().isEmpty());
+        state->_loadData();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !state->loadFailure().isEmpty(); }, 5000));
+        EXPECT_TRUE(state->loading());
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(state->loadFailure(), broken);
+        const QString sentence = state->loadFailureText();
+        EXPECT_TRUE(sentence.startsWith(QString::fromUtf8(c.sentenceStart))) << sentence.toStdString();
+        EXPECT_TRUE(sentence.contains(broken));
+        EXPECT_FALSE(sentence.contains(QLatin1Char('\n')));
+    }
+    qputenv("VERSO_DATA_DIR", test::fixturePath(QStringLiteral("home")).toUtf8());
 }

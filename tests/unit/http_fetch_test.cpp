@@ -1,6 +1,7 @@
 #include "core/platform/http_get.h"
 #include "core/services/http_fetch.h"
 #include "support/await.h"
+#include "support/closed_port.h"
 #include "support/scripted_http_server.h"
 
 #include <QCoreApplication>
@@ -85,14 +86,9 @@ TEST(FetchTextUrl, SendsAcceptHeader)
 
 TEST(FetchTextUrl, ConnectionRefusedYieldsNothing)
 {
-    quint16 closedPort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
+    const verso::test::ClosedPort closed;
     const auto result = await(HttpFetch::fetchTextUrlImpl(
-        QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), kShortLimits));
+        closed.baseUrl() + QStringLiteral("/x"), kShortLimits));
     EXPECT_FALSE(result.has_value());
 }
 

@@ -1,3 +1,4 @@
+#include "core/models/input_limits.h"
 #include "core/models/poem_corpus.h"
 #include "support/test_paths.h"
 
@@ -10,9 +11,19 @@ using verso::PoemCorpus;
 
 namespace {
 
+// The type and syntax rules hold for every record; the tests of them read records as
+// written, so that a record of one key shows the rule alone.
 CorpusReadResult parse(const QByteArray &json)
 {
-    return PoemCorpus::parse(json);
+    return PoemCorpus::parse(json, PoemCorpus::Records::AsWritten);
+}
+
+QByteArray linesOf(int count, int length)
+{
+    QByteArray lines = "[";
+    for (int i = 0; i < count; ++i)
+        lines += (i ? ",\"" : "\"") + QString(length, QChar(0x6708)).toUtf8() + '"';
+    return lines + "]";
 }
 
 } // namespace
@@ -136,7 +147,7 @@ TEST(PoemCorpus, ReadsFiles)
     const QString path = dir.filePath(QStringLiteral("corpus.json"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"([{"id": "a"}, {"id": "b"}])");
+    file.write(R"([{"id": "a", "lines": ["x"]}, {"id": "b", "linesSc": []}])");
     file.close();
 
     const CorpusReadResult result = PoemCorpus::parseFile(path);
@@ -171,4 +182,53 @@ TEST(PoemCorpus, ReadsTheFixtureAndTheBuiltInCorpus)
         for (const QChar ch : poem.slug)
             EXPECT_TRUE(ch.isLower() || ch.isDigit() || ch == QLatin1Char('-'));
     }
+}
+
+// A corpus must hold complete records of bounded size: a record without an id or lines
+// shows a blank page, and one of 200,000 lines took minutes and gigabytes to lay out.
+TEST(PoemCorpus, IncompleteOrOversizedRecordsRejectTheCorpus)
+{
+    using verso::limits::kMaxLineLength;
+    using verso::limits::kMaxPoemLines;
+    const struct {
+        const char *name;
+        QByteArray json;
+        const char *expectError; // nullptr: accepted
+    } cases[] = {
+        {"id and lines", R"([{"id": "a", "lines": ["x"]}])", nullptr},
+        {"id and empty Simplified lines", R"([{"id": "a", "linesSc": []}])", nullptr},
+        {"empty records", "[{}, {}]", R"(poem 0: no "id")"},
+        {"empty id", R"([{"id": "", "linesSc": ["x"]}])", R"(poem 0: no "id")"},
+        {"null id", R"([{"id": null, "linesSc": ["x"]}])", R"(poem 0: no "id")"},
+        {"no lines in the second record", R"([{"id": "a", "lines": ["x"]}, {"id": "b"}])",
+         R"(poem 1: no lines ("linesSc" or "lines"))"},
+        {"Traditional lines only", R"([{"id": "a", "linesTw": ["x"], "linesHk": ["x"]}])",
+         R"(poem 0: no lines ("linesSc" or "lines"))"},
+        {"2,000 lines", "[{\"id\": \"a\", \"linesSc\": " + linesOf(kMaxPoemLines, 7) + "}]", nullptr},
+        {"2,001 lines", "[{\"id\": \"a\", \"linesSc\": " + linesOf(kMaxPoemLines + 1, 7) + "}]",
+         R"(poem 0: key "linesSc": more than 2000 lines)"},
+        {"200,000 lines", "[{\"id\": \"a\", \"lines\": " + linesOf(200000, 1) + "}]",
+         R"(poem 0: key "lines": more than 2000 lines)"},
+        {"a line of 2,000 characters", "[{\"id\": \"a\", \"linesSc\": " + linesOf(1, kMaxLineLength) + "}]",
+         nullptr},
+        {"a Hong Kong line of 2,001 characters",
+         "[{\"id\": \"a\", \"linesSc\": [], \"linesHk\": " + linesOf(1, kMaxLineLength + 1) + "}]",
+         R"(poem 0: key "linesHk": a line longer than 2000 characters)"},
+        {"100,100 characters in all", "[{\"id\": \"a\", \"linesTw\": " + linesOf(100, 1001)
+                                          + ", \"linesSc\": []}]",
+         R"(poem 0: key "linesTw": lines of more than 100000 characters in all)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CorpusReadResult result = PoemCorpus::parse(c.json);
+        if (!c.expectError) {
+            EXPECT_TRUE(result.ok()) << result.error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.poems.isEmpty());
+        EXPECT_EQ(result.error, QString::fromUtf8(c.expectError));
+    }
+    // One poem object on its own still reads with the defaults of its absent keys.
+    EXPECT_TRUE(verso::Poem::fromJson(QByteArrayView("{}")).has_value());
 }

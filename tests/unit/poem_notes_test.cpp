@@ -3,6 +3,7 @@
 #include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
 #include "support/await.h"
+#include "support/closed_port.h"
 #include "support/scripted_http_server.h"
 
 #include <QFutureWatcher>
@@ -200,12 +201,35 @@ TEST_F(PoemNotes, DamagedCopyIsIgnoredAndReplaced)
 
 TEST_F(PoemNotes, UnreachableServiceYieldsNothing)
 {
-    quint16 closedPort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
-    verso::ServiceEndpoints::setBaseUrlOverride(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    const verso::test::ClosedPort closed;
+    verso::ServiceEndpoints::setBaseUrlOverride(closed.baseUrl());
     EXPECT_FALSE(await(PoemNotesService::fetchNotes(QStringLiteral("p"), QStringLiteral("en"))));
+}
+
+// The memory map is bounded: past its limit the least recently used entry goes, and a
+// later fetch finds it again in the store, not on the network.
+TEST_F(PoemNotes, MemoryKeepsTheMostRecentlyUsedEntries)
+{
+    serve(200, R"({"translation": "from the network"})");
+    const int limit = int(PoemNotesService::kMemoryCacheEntries);
+    const auto slug = [](int i) { return QStringLiteral("p%1").arg(i); };
+    // Stored copies reach memory through a fetch without the network.
+    for (int i = 0; i <= limit; ++i)
+        LocalPrefs::setText(PoemNotesService::storeKey(PoemNotesService::requestKey(slug(i), QStringLiteral("en"))),
+                            QStringLiteral(R"({"translation": "t%1"})").arg(i));
+    for (int i = 0; i < limit; ++i)
+        ASSERT_TRUE(await(PoemNotesService::fetchNotes(slug(i), QStringLiteral("en"))).has_value());
+    // Reading p0 makes it the most recent; p1 is now the least recently used.
+    ASSERT_TRUE(PoemNotesService::getCachedSync(slug(0), QStringLiteral("en")).has_value());
+    ASSERT_TRUE(await(PoemNotesService::fetchNotes(slug(limit), QStringLiteral("en"))).has_value());
+
+    EXPECT_TRUE(PoemNotesService::getCachedSync(slug(0), QStringLiteral("en")).has_value());
+    EXPECT_FALSE(PoemNotesService::getCachedSync(slug(1), QStringLiteral("en")).has_value());
+    EXPECT_TRUE(PoemNotesService::getCachedSync(slug(2), QStringLiteral("en")).has_value());
+    EXPECT_TRUE(PoemNotesService::getCachedSync(slug(limit), QStringLiteral("en")).has_value());
+
+    const auto again = await(PoemNotesService::fetchNotes(slug(1), QStringLiteral("en")));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->translation, QStringLiteral("t1"));
+    EXPECT_EQ(requests(), 0);
 }

@@ -217,8 +217,18 @@ TEST_F(VersoAppStateTest, ALoadThatArrivesAfterDestructionIsDropped)
 {
     LocalPrefs::setInt(LocalPrefs::kSkin, 2);
     auto state = std::make_unique<VersoAppState>(&_platform);
+    QSignalSpy applied(state.get(), &VersoAppState::savedAppearanceApplied);
+    QSignalSpy changed(state.get(), &VersoAppState::changed);
     state.reset();
-    QCoreApplication::processEvents(); // the queued load must not touch the dead object
+    // A second state's load is queued after the first one's: once it has arrived, the
+    // first one's turn has passed too.
+    const std::unique_ptr<VersoAppState> later = loadedState();
+    EXPECT_EQ(later->_effectiveSkin(), VersoSkin::celadonScroll);
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    // The platform no longer reaches the dead state; the live one still follows it.
+    QSignalSpy laterChanged(later.get(), &VersoAppState::changed);
     _platform.setBrightness(VersoBrightness::dark);
-    SUCCEED();
+    EXPECT_EQ(laterChanged.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
 }

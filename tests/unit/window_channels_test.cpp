@@ -7,6 +7,7 @@
 
 #include <QFutureWatcher>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -65,9 +66,7 @@ TEST_F(WindowChannels, ReplyNeverArrivesInsideSend)
                        received = reply;
                    });
     EXPECT_FALSE(called);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(called);
+    ASSERT_TRUE(QTest::qWaitFor([&called] { return called; }, 5000));
     EXPECT_EQ(received, std::optional<QByteArray>(QByteArrayLiteral("hi")));
 }
 
@@ -76,8 +75,7 @@ TEST_F(WindowChannels, ChannelWithoutHandlerAnswersNoHandler)
     std::optional<std::optional<QByteArray>> received;
     messenger.send(QStringLiteral("nobody"), QByteArrayLiteral("x"),
                    [&](const std::optional<QByteArray> &reply) { received = reply; });
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(received.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&received] { return received.has_value(); }, 5000));
     EXPECT_FALSE(received->has_value());
 
     const MethodReply reply = finished(MethodChannel(QStringLiteral("nobody"), &messenger).invoke(
@@ -105,8 +103,9 @@ TEST_F(WindowChannels, DroppedReplyAnswersNotImplementedAndSecondAnswerIsIgnored
             ++replies;
             last = reply;
         });
+    ASSERT_TRUE(QTest::qWaitFor([&replies] { return replies > 0; }, 5000));
+    // A probe answered after the first reply: a second reply would have come before it.
     auto probe = finished(MethodChannel(QStringLiteral("nobody"), &messenger).invoke(QStringLiteral("m")));
-    QCoreApplication::processEvents();
     EXPECT_EQ(replies, 1);
     EXPECT_EQ(last.value, QVariant(1));
 }
@@ -128,9 +127,7 @@ TEST_F(WindowChannels, HandlerReceivesDecodedCallAndMalformedCallsAreRefused)
     std::optional<QByteArray> raw;
     messenger.send(QStringLiteral("chan"), QByteArrayLiteral("\x07\x09garbage"),
                    [&](const std::optional<QByteArray> &bytes) { raw = bytes.value_or(QByteArray()); });
-    auto probe = finished(MethodChannel(QStringLiteral("nobody"), &messenger).invoke(QStringLiteral("m")));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(raw.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&raw] { return raw.has_value(); }, 5000));
     EXPECT_EQ(StandardMethodCodec::decodeReply(*raw).errorCode, StandardMethodCodec::kMalformedCallCode);
     EXPECT_EQ(host.calls.size(), 1);
 }
