@@ -12,7 +12,7 @@ std::optional<LocaleList> loadLocaleList(const Options &options, QString *error)
     QByteArray json;
     const QString file = options.value(QStringLiteral("locales"));
     if (options.has(QStringLiteral("locales"))) {
-        BoundedRead in = BoundedFile::read(file, limits::kMaxLocaleListBytes);
+        BoundedRead in = BoundedFile::read(file, verso::limits::kMaxLocaleListBytes);
         if (!in.bytes) {
             *error = QStringLiteral("cannot read locale list \"%1\": %2").arg(file, in.error);
             return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<LocaleList> loadLocaleList(const Options &options, QString *error)
         json = std::move(*in.bytes);
     } else {
         const auto asset = AssetBundle::read(QStringLiteral("assets/i18n/locales_30.json"),
-                                             limits::kMaxLocaleListBytes);
+                                             verso::limits::kMaxLocaleListBytes);
         if (!asset) {
             *error = QStringLiteral("built-in locale list is missing");
             return std::nullopt;

@@ -23,13 +23,13 @@ int lookup(const QStringList &args)
     QByteArray bytes;
     if (options.has(QStringLiteral("lexicon"))) {
         const QString path = options.value(QStringLiteral("lexicon"));
-        BoundedRead file = BoundedFile::read(path, limits::kMaxLexiconBytes);
+        BoundedRead file = BoundedFile::read(path, verso::limits::kMaxLexiconBytes);
         if (!file.bytes)
             return cli::fail(QStringLiteral("lookup: cannot read %1: %2").arg(path, file.error));
         bytes = std::move(*file.bytes);
     } else {
         const auto asset = AssetBundle::read(QStringLiteral("assets/data/char_lexicon.json"),
-                                             limits::kMaxLexiconBytes);
+                                             verso::limits::kMaxLexiconBytes);
         if (!asset)
             return cli::fail(QStringLiteral("lookup: the built-in lexicon is missing"));
         bytes = *asset;

@@ -1,6 +1,7 @@
 // Hostile inputs, reader by reader: files that are not regular files or that never end,
 // JSON nested a hundred thousand levels deep, and bodies past their size limits. Each read
 // ends with its reader's usual error, promptly, and never with a crash.
+#include "core/models/input_limits.h"
 #include "core/models/models.h"
 #include "core/platform/bounded_file.h"
 #include "core/platform/standard_method_codec.h"

@@ -20,7 +20,7 @@ public:
     // The asset's bytes, or nothing when it is missing, unreadable, not a regular file or
     // larger than `maxBytes`; *error then says which.
     static std::optional<QByteArray> read(const QString &assetPath,
-                                          qint64 maxBytes = limits::kMaxCorpusBytes,
+                                          qint64 maxBytes = verso::limits::kMaxCorpusBytes,
                                           QString *error = nullptr);
 };
 

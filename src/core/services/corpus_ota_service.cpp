@@ -185,7 +185,7 @@ QString CorpusOtaService::_otaFile()
 
 std::optional<QByteArray> CorpusOtaService::readCachedCorpusJsonImpl()
 {
-    BoundedRead file = BoundedFile::read(_otaFile(), limits::kMaxCorpusBytes);
+    BoundedRead file = BoundedFile::read(_otaFile(), verso::limits::kMaxCorpusBytes);
     if (!file.bytes) {
         if (QFileInfo::exists(_otaFile()))
             qCDebug(lcOta) << "ignoring the cached corpus:" << file.error;

@@ -37,8 +37,8 @@ public:
     struct Limits {
         std::chrono::milliseconds manifest{8000};
         std::chrono::milliseconds download{30000};
-        qint64 manifestBytes = limits::kMaxManifestBytes;
-        qint64 downloadBytes = limits::kMaxCorpusBytes;
+        qint64 manifestBytes = verso::limits::kMaxManifestBytes;
+        qint64 downloadBytes = verso::limits::kMaxCorpusBytes;
     };
 
     static QFuture<CorpusOtaResult> checkAndUpdate(qsizetype currentCount, bool force);

@@ -19,7 +19,7 @@ public:
     struct Limits {
         std::chrono::milliseconds connect{8000};
         std::chrono::milliseconds head{12000};
-        qint64 bodyBytes = limits::kMaxNotesBytes;
+        qint64 bodyBytes = verso::limits::kMaxNotesBytes;
     };
 
     static QFuture<std::optional<QString>> fetchTextUrl(const QString &url);

@@ -27,7 +27,7 @@ QFuture<std::optional<QString>> TtsDiskCache::downloadAndCacheTtsAudio(const QSt
 {
     if (auto cached = getCachedTtsAudioPath(key))
         return QtFuture::makeReadyFuture<std::optional<QString>>(std::move(cached));
-    return HttpGet::get(url, kDownloadLimit, limits::kMaxSpeechAudioBytes).then([key](const HttpResponse &response) {
+    return HttpGet::get(url, kDownloadLimit, verso::limits::kMaxSpeechAudioBytes).then([key](const HttpResponse &response) {
         std::optional<QString> path;
         if (response.error.isEmpty() && response.status == 200
             && response.body.size() > TtsDiskCacheIo::kMinAudioBytes) {

@@ -128,8 +128,8 @@ void HomeState::_loadData()
     _loadStarted = true;
     std::array<QByteArray, 3> texts;
     const std::array<QString, 3> paths = {kCorpusAsset, kLexiconAsset, kLocalesAsset};
-    const std::array<qint64, 3> sizeLimits = {limits::kMaxCorpusBytes, limits::kMaxLexiconBytes,
-                                              limits::kMaxLocaleListBytes};
+    const std::array<qint64, 3> sizeLimits = {verso::limits::kMaxCorpusBytes, verso::limits::kMaxLexiconBytes,
+                                              verso::limits::kMaxLocaleListBytes};
     for (size_t i = 0; i < paths.size(); ++i) {
         QString error;
         std::optional<QByteArray> bytes = AssetBundle::read(paths[i], sizeLimits[i], &error);

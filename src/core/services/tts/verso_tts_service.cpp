@@ -300,7 +300,7 @@ void VersoTtsService::_fetchChunkTimings(int session, int index, const SpokenChu
             return;
         }
     }
-    HttpGet::get(_neuralTimingsUrl(piece.text, lang), kTimingsLimit, limits::kMaxTimingsBytes)
+    HttpGet::get(_neuralTimingsUrl(piece.text, lang), kTimingsLimit, verso::limits::kMaxTimingsBytes)
         .then([this, self = QPointer(this), use, memoryKey, diskKey, piece](const HttpResponse &response) {
             if (!self || !response.error.isEmpty() || response.status != 200)
                 return;
