@@ -67,9 +67,9 @@ TEST(CliCorpusCheck, RejectedCorpusExitsTwoWithOneLineNamingElementAndKey)
         const char *json;
         const char *mention;
     } cases[] = {
-        {R"([{"id": "a"}, {"id": "b", "linesSc": ["x", 3]}])", R"(poem 1: key "linesSc")"},
+        {R"([{"id": "a", "lines": []}, {"id": "b", "linesSc": ["x", 3]}])", R"(poem 1: key "linesSc")"},
         {R"([{"titleTc": false}])", R"(poem 0: key "titleTc")"},
-        {R"([{"id": "a"}, 7])", "poem 1"},
+        {R"([{"id": "a", "lines": []}, 7])", "poem 1"},
         {"[{\"id\": \"a\"", "malformed"},
         {"[{\"id\": \"\xE6\x9C\"}]", "malformed"},
     };

@@ -263,9 +263,12 @@ TEST_F(HomeStateTest, BrokenAssetLeavesTheScreenLoading)
         auto state = makeState();
         QSignalSpy changed(state.get(), &HomeState::changed);
         state->_loadData();
-        settleMessages();
+        // The only change names the file; nothing of the load is applied.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !state->loadFailure().isEmpty(); }, 5000));
+        EXPECT_EQ(state->loadFailure(), data.filePath(QStringLiteral("assets/") + asset));
         EXPECT_TRUE(state->loading());
-        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_TRUE(state->poems().isEmpty());
     }
 }
 

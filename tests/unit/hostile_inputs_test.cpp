@@ -159,7 +159,7 @@ TEST(HostileFiles, CorpusNestingIsBoundedAtTheLimit)
 {
     // The corpus array and the poem object count as two levels.
     const int inner = verso::limits::kMaxJsonDepth - 2;
-    const auto corpusWith = [](int depth) {
+    const auto corpusWith = [](int depth) -> QByteArray {
         return "[{\"id\":\"a\",\"linesSc\":[\"x\"],\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']')
                + "}]";
     };

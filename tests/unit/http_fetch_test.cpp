@@ -115,6 +115,42 @@ TEST(HttpGet, StatusBodyAndTimeLimit)
     EXPECT_FALSE(slow.error.isEmpty());
 }
 
+// The body limit holds whether the length is announced or not; a body at the limit is read.
+TEST(HttpGet, BodyPastTheSizeLimitIsAnError)
+{
+    constexpr qint64 kLimit = 64 * 1024;
+    ScriptedHttpServer server;
+    ScriptedHttpServer::Reply endless{200, "x"};
+    endless.streamChunk = QByteArray(16 * 1024, 'x');
+    endless.streamBytes = -1;
+    ScriptedHttpServer::Reply announced{200, "x"};
+    announced.announcedLength = qint64(1) << 40;
+    announced.streamChunk = "x";
+    announced.streamBytes = -1;
+    announced.trickleMs = 50;
+    server.setReply(QStringLiteral("/endless"), endless);
+    server.setReply(QStringLiteral("/announced"), announced);
+    server.setReply(QStringLiteral("/over"), {200, QByteArray(kLimit + 1, 'x')});
+    server.setReply(QStringLiteral("/at"), {200, QByteArray(kLimit, 'x')});
+
+    const struct {
+        const char *path;
+        bool read;
+    } cases[] = {{"/endless", false}, {"/announced", false}, {"/over", false}, {"/at", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto response = await(HttpGet::get(server.baseUrl() + QString::fromUtf8(c.path), 10s, kLimit));
+        if (c.read) {
+            EXPECT_TRUE(response.ok()) << response.error.toStdString();
+            EXPECT_EQ(response.body.size(), kLimit);
+            continue;
+        }
+        EXPECT_EQ(response.status, 0);
+        EXPECT_EQ(response.error, QStringLiteral("body larger than 65536 bytes"));
+        EXPECT_TRUE(response.body.isEmpty());
+    }
+}
+
 // Requests still in flight when the process ends must not leave a network thread
 // running while the process tears down its static objects. The check needs a process of
 // its own that exits normally: the test runs this executable again for just this test,

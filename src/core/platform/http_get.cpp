@@ -54,7 +54,14 @@ QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(0);
+    // One connection per request: aborting a reply then closes its socket, where a
+    // kept-alive connection could stay busy with the rest of an endless body.
+    request.setRawHeader("Connection", "close");
     QNetworkReply *reply = clientForThread().get(request);
+    // The body is taken out of the reply as it arrives; with the reply's own buffer
+    // bounded, the network thread waits for it, so a fast sender cannot run ahead of
+    // the size check.
+    reply->setReadBufferSize(kReadBufferBytes);
 
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
@@ -62,24 +69,29 @@ QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds
     timer->setSingleShot(true);
     auto timedOut = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);
+    auto body = std::make_shared<QByteArray>();
     QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
         *timedOut = true;
         reply->abort();
     });
-    // The reply buffers what arrives: checking at every arrival keeps it within the limit
-    // plus one network read, and an announced length past the limit stops before the body.
-    const auto checkSize = [reply, tooLarge, maxBytes] {
+    // An announced length past the limit stops before the body; a body that passes the
+    // limit stops there. Returns false once the body is too large.
+    const auto take = [reply, tooLarge, body, maxBytes] {
         if (*tooLarge)
-            return;
+            return false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > maxBytes || reply->bytesAvailable() > maxBytes) {
+        if (announced > maxBytes || body->size() + reply->bytesAvailable() > maxBytes) {
             *tooLarge = true;
             reply->abort();
+            return false;
         }
+        body->append(reply->readAll());
+        return true;
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut, tooLarge, maxBytes] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, promise, timedOut, tooLarge, body, maxBytes, take] {
         HttpResponse response;
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*timedOut) {
@@ -92,9 +104,12 @@ QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds
                    && (response.status == 0 || reply->error() < QNetworkReply::ProxyConnectionRefusedError)) {
             // Connection-level failures (including a body cut short) are errors, not responses.
             response.error = reply->errorString();
+        } else if (!take()) {
+            response.status = 0;
+            response.error = QStringLiteral("body larger than %1 bytes").arg(maxBytes);
         } else {
             // HTTP error statuses still carry a response: the status says it.
-            response.body = reply->readAll();
+            response.body = std::move(*body);
         }
         promise->addResult(std::move(response));
         promise->finish();

@@ -37,6 +37,9 @@ public:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
         _reply = _client.get(request);
+        // The body is taken out as it arrives; with the reply's buffer bounded, the network
+        // thread cannot run ahead of the size check.
+        _reply->setReadBufferSize(256 * 1024);
 
         _connectTimer.setSingleShot(true);
         _headTimer.setSingleShot(true);
@@ -47,10 +50,7 @@ public:
         connect(_reply, &QNetworkReply::metaDataChanged, this, &TextFetch::onHead);
         connect(_reply, &QNetworkReply::finished, this, &TextFetch::onFinished);
         // What arrives is buffered in the reply: past the size limit the fetch fails at once.
-        connect(_reply, &QNetworkReply::readyRead, this, [this] {
-            if (_reply->bytesAvailable() > _maxBytes)
-                fail(QStringLiteral("body larger than %1 bytes").arg(_maxBytes));
-        });
+        connect(_reply, &QNetworkReply::readyRead, this, &TextFetch::take);
         _connectTimer.start(limits.connect);
         _headTimer.start(limits.head);
     }
@@ -72,6 +72,19 @@ private:
             fail(QStringLiteral("body larger than %1 bytes").arg(_maxBytes));
     }
 
+    // Moves what has arrived into the body; false (and the fetch failed) past the limit.
+    bool take()
+    {
+        if (_done)
+            return false;
+        if (_body.size() + _reply->bytesAvailable() > _maxBytes) {
+            fail(QStringLiteral("body larger than %1 bytes").arg(_maxBytes));
+            return false;
+        }
+        _body.append(_reply->readAll());
+        return true;
+    }
+
     void onFinished()
     {
         if (_done)
@@ -84,9 +97,10 @@ private:
                                                            : QStringLiteral("HTTP %1").arg(status));
             return;
         }
-        const QByteArray body = _reply->readAll();
+        if (!take())
+            return;
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(body);
+        QString text = decoder(_body);
         if (decoder.hasError()) {
             fail(QStringLiteral("body is not UTF-8"));
             return;
@@ -123,6 +137,7 @@ private:
     QTimer _headTimer;
     QPromise<std::optional<QString>> _promise;
     qint64 _maxBytes;
+    QByteArray _body;
     bool _done = false;
 };
 
