@@ -1,6 +1,7 @@
 #include "runner/host_window.h"
 
 #include "core/platform/method_channel.h"
+#include "core/platform/stall_monitor.h"
 #include "runner/runner_logging.h"
 #include "runner/runner_plugins.h"
 #include "runner/widget_window_surface.h"
@@ -66,6 +67,7 @@ bool HostWindow::onCreate()
         if (title != windowTitle()) {
             setWindowTitle(title);
             qCInfo(lcRunner).noquote() << "Window title:" << title;
+            StallMonitor::note("title");
         }
         return reply;
     });

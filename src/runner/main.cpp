@@ -1,6 +1,7 @@
 // verso: prepares the process, opens the host window at 92 % of the primary screen's
 // work area with a title in the user's language, and runs the event loop until the
 // window is closed.
+#include "core/platform/stall_monitor.h"
 #include "core/services/service_endpoints.h"
 #include "platform/platform_init.h"
 #include "runner/host_window.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <memory>
 
 namespace {
 
@@ -34,6 +36,8 @@ int main(int argc, char **argv)
     verso::runner_platform::prepareProcess();
     verso::initProcessEnvironment();
     QApplication application(argc, argv);
+    // VERSO_TRACE_STALLS=1: event-loop stalls and frames go to standard error.
+    const std::unique_ptr<verso::StallMonitor> stallMonitor(verso::StallMonitor::fromEnvironment());
     verso::initApplicationIdentity();
     // The window's lifetime is the loop's: closing it ends the loop explicitly.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 namespace verso {
 
@@ -43,10 +44,8 @@ QVariant PoemListModel::data(const QModelIndex &index, int role) const
         return {};
     case BookmarkedRole:
         return _state->isBookmarked(poem.id);
-    case CurrentRole: {
-        const Poem *current = _state->currentPoem();
-        return current && current->id == poem.id;
-    }
+    case CurrentRole:
+        return index.row() == _shownCurrent;
     default:
         return {};
     }
@@ -56,13 +55,26 @@ void PoemListModel::refresh()
 {
     const int rows = _state->loading() ? 0 : int(_state->_filteredPoems().size());
     const QString key = _state->filteredCacheKey() + QLatin1Char('|') + _state->activeLocale().code;
+    const int current = _state->loading() ? -1 : _state->currentFilteredPosition();
     if (rows != _shownRows || key != _shownKey) {
         beginResetModel();
         _shownRows = rows;
         _shownKey = key;
+        _shownCurrent = current;
+        _shownBookmarks = _state->bookmarks();
         endResetModel();
-    } else if (rows > 0) {
-        Q_EMIT dataChanged(index(0), index(rows - 1));
+        return;
+    }
+    if (current != _shownCurrent) {
+        const int previous = std::exchange(_shownCurrent, current);
+        for (const int row : {previous, current})
+            if (row >= 0 && row < rows)
+                Q_EMIT dataChanged(index(row), index(row), {CurrentRole});
+    }
+    if (_state->bookmarks() != _shownBookmarks) {
+        _shownBookmarks = _state->bookmarks();
+        if (rows > 0)
+            Q_EMIT dataChanged(index(0), index(rows - 1), {BookmarkedRole});
     }
 }
 

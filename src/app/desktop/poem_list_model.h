@@ -27,13 +27,17 @@ public:
     // Whether rows show a snippet line (a search is active): all rows then share one height.
     bool showsSnippets() const;
 
-    // Follows the state: a new filtered list resets the model, anything else repaints.
+    // Follows the state: a new filtered list resets the model once; otherwise only rows
+    // whose look changed (the current poem, bookmarks) are announced, and a change that
+    // leaves the list alone does not touch the model.
     void refresh();
 
 private:
     HomeState *_state;
     QString _shownKey;
     int _shownRows = 0;
+    int _shownCurrent = -1;
+    QStringList _shownBookmarks;
 };
 
 class PoemListDelegate : public QStyledItemDelegate {
