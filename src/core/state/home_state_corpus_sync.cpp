@@ -25,7 +25,7 @@ void HomeState::_checkCorpusOta(bool silent)
     _corpusSyncing = true;
     if (!silent) {
         _corpusSyncMessage.reset();
-        Q_EMIT changed();
+        notify(HomeChange::Corpus);
     }
     // The continuation is dropped when this state goes away first.
     CorpusOtaService::checkAndUpdate(_poems.size(), !silent)
@@ -50,9 +50,11 @@ void HomeState::_finishCorpusOta(bool silent, const CorpusOtaResult &result,
 {
     _corpusSyncing = false;
     _corpusVersion = result.version;
+    HomeChanges changes = HomeChange::Corpus;
     const bool chinese = activeLocale().code.startsWith(QLatin1String("zh"));
     if (poems && index) {
         _applyCorpus(*poems, std::move(index));
+        changes |= HomeChange::Filters | HomeChange::Selection;
         _corpusSyncMessage = syncMessage(chinese, "✓ 已同步最新云端诗词库（", " 篇）",
                                          "✓ Synced latest cloud corpus (", " poems)", _poems.size());
     } else if (!silent) {
@@ -63,7 +65,7 @@ void HomeState::_finishCorpusOta(bool silent, const CorpusOtaResult &result,
             _corpusSyncMessage = syncMessage(chinese, "✓ 当前已是最新诗词库（", " 篇）",
                                              "✓ Up to date (", " poems)", _poems.size());
     }
-    Q_EMIT changed();
+    notify(changes);
 }
 
 } // namespace verso
