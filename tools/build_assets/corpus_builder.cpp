@@ -57,6 +57,10 @@ QByteArray PoemRecord::toJson() const
         o.add(u"translations"_s, stringMap(translations));
     if (!appreciation.isEmpty())
         o.add(u"appreciation"_s, stringMap(appreciation));
+    if (!pinyin.isEmpty())
+        o.add(u"pinyin"_s, jsonStrings(pinyin));
+    if (!jyutping.isEmpty())
+        o.add(u"jyutping"_s, jsonStrings(jyutping));
     return o.toJson();
 }
 

@@ -25,6 +25,8 @@ struct PoemRecord {
     QMap<QString, QString> translations; // locale code -> text
     QMap<QString, QString> appreciation;
     QStringList notesSc;                 // glosses from the dataset
+    // Readings in context: the title's, then each line's; space-separated syllables.
+    QStringList pinyin, jyutping;
     bool themeByRule = true;
     bool emotionByRule = true;
     bool curated = false;
