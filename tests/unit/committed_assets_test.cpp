@@ -220,6 +220,55 @@ TEST_F(CommittedAssets, EveryCharacterIsAnnotatedWithATonedReadingInEveryChinese
                                   << faults.mid(0, 20).join(u'\n').toStdString();
 }
 
+// The poems a reader looks for first (tools/build_assets/data/famous.json): each is in the
+// corpus under its author, opening with its first line.
+TEST_F(CommittedAssets, EveryFamousPoemIsPresent)
+{
+    const QJsonArray famous =
+        QJsonDocument::fromJson(readSource(u"tools/build_assets/data/famous.json"_s)).array();
+    ASSERT_GE(famous.size(), 150);
+    const auto letters = [](const QString &text) {
+        QString out;
+        for (char32_t cp : text.toUcs4())
+            if (needsEntry(cp))
+                out += QString::fromUcs4(&cp, 1);
+        return out;
+    };
+    QHash<QString, QStringList> openingsByAuthor;
+    for (const Poem &p : poems())
+        openingsByAuthor[p.authorSc] << letters(p.linesSc.join(QString()));
+    QStringList missing;
+    for (const QJsonValue &v : famous) {
+        const QJsonObject o = v.toObject();
+        const QString opening = letters(o.value(u"firstLine"_s).toString());
+        EXPECT_FALSE(o.value(u"title"_s).toString().isEmpty());
+        EXPECT_FALSE(o.value(u"reason"_s).toString().isEmpty());
+        const QStringList texts = openingsByAuthor.value(o.value(u"author"_s).toString());
+        if (opening.isEmpty()
+            || std::none_of(texts.begin(), texts.end(),
+                            [&](const QString &t) { return t.startsWith(opening); }))
+            missing << o.value(u"title"_s).toString() + u'|' + o.value(u"author"_s).toString();
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
+}
+
+// Texts hold Han letters, CJK punctuation and quotation marks only: no kana, bopomofo,
+// Greek letters, footnote digits or "囗" standing for a lost character.
+TEST_F(CommittedAssets, TextsHoldOnlyHanLettersAndVersePunctuation)
+{
+    static const QString punctuation = u"，。、；：？！“”‘’「」『』《》〈〉（）·—…"_s;
+    QStringList faults;
+    for (const Poem &p : poems()) {
+        QStringList texts{p.titleSc, p.titleTw, p.titleHk, p.authorSc, p.authorTc};
+        texts += p.linesSc + p.linesTw + p.linesHk;
+        for (const QString &text : texts)
+            for (char32_t cp : text.toUcs4())
+                if (cp == U'囗' || !(needsEntry(cp) || (cp <= 0xFFFF && punctuation.contains(QChar(char16_t(cp))))))
+                    faults << p.id + u": "_s + text;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join(u'\n').toStdString();
+}
+
 TEST_F(CommittedAssets, KnownReadings)
 {
     const struct {

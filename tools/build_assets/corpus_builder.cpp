@@ -122,9 +122,13 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
     QSet<QString> ids;
     QSet<QString> slugs;
     for (const SourcePoem &src : sources) {
-        const QStringList lines = splitLines(cleanParagraphs(src.paragraphs));
-        if (lines.isEmpty())
+        QStringList changes;
+        const auto mended = mendLines(splitLines(cleanParagraphs(src.paragraphs)), &changes);
+        if (!changes.isEmpty())
+            _textChanges << cleanTitle(src.title) + u'|' + cleanTitle(src.author) + u": "_s + changes.join(u"; "_s);
+        if (!mended)
             continue;
+        const QStringList &lines = *mended;
         PoemRecord p;
         const QString title = cleanTitle(src.title);
         const QString author = cleanTitle(src.author).remove(u'·');

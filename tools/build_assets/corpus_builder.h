@@ -61,6 +61,9 @@ public:
     static void applyTexts(QList<PoemRecord> &poems, const QString &locale,
                            const QHash<QString, PoemTexts> &texts, QStringList *unknownKeys);
 
+    // Repairs and drops made to dataset texts by the last build, one line per poem.
+    const QStringList &textChanges() const { return _textChanges; }
+
     // Toneless pinyin of the Han characters of a text, syllables joined.
     QString pinyinAscii(const QString &text, int maxSyllables) const;
 
@@ -69,6 +72,7 @@ private:
 
     const ScriptConverters &_converters;
     const Unihan &_unihan;
+    mutable QStringList _textChanges;
 };
 
 QString traditionalEra(const QString &era);

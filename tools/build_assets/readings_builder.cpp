@@ -83,6 +83,12 @@ std::optional<ReadingRules> ReadingRules::load(const QString &path, QString *err
         for (auto p = m.constBegin(); p != m.constEnd(); ++p)
             rules.jyutpingByPinyin[it.key()].insert(p.key(), p.value().toString());
     }
+    const QJsonObject literaryPinyin = o.value(u"literaryPinyin"_s).toObject();
+    for (auto it = literaryPinyin.constBegin(); it != literaryPinyin.constEnd(); ++it) {
+        const QJsonObject m = it.value().toObject();
+        for (auto p = m.constBegin(); p != m.constEnd(); ++p)
+            rules.literaryPinyin[it.key()].insert(p.key(), p.value().toString());
+    }
     const QJsonObject literary = o.value(u"literary"_s).toObject();
     for (auto it = literary.constBegin(); it != literary.constEnd(); ++it) {
         const QJsonObject m = it.value().toObject();
@@ -207,7 +213,13 @@ TextReading readText(const QString &text, const QString &traditional, const QStr
             report->pinyinBy[kTraditional]++;
         } else if (hasTone(converted.pinyin.value(i))) {
             p = converted.pinyin.value(i);
-            report->pinyinBy[kConverter]++;
+            const QString literary = rules.literaryPinyin.value(ch).value(p);
+            if (!literary.isEmpty()) {
+                p = literary;
+                report->pinyinBy[kLiterary]++;
+            } else {
+                report->pinyinBy[kConverter]++;
+            }
         } else if (!converted.pinyin.value(i).isEmpty() && rules.toned.contains(ch)) {
             p = rules.toned.value(ch);
             report->pinyinBy[kToned]++;

@@ -32,6 +32,8 @@ struct ReadingRules {
     // Literary (reading) pronunciations verse takes over the colloquial ones:
     // character -> colloquial jyutping -> literary jyutping.
     QHash<QString, QHash<QString, QString>> literary;
+    // Literary (reading) pronunciations in Mandarin: character -> colloquial -> literary.
+    QHash<QString, QHash<QString, QString>> literaryPinyin;
     // Readings a Traditional form settles: Simplified character -> Traditional character
     // of the same text -> (pinyin, jyutping).
     QHash<QString, QHash<QString, QPair<QString, QString>>> byTraditional;

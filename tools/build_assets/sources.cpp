@@ -466,6 +466,14 @@ std::optional<SourceList> Sources::extras(const QString &listPath, QStringList *
         const QString author = wanted.value(u"author"_s).toString();
         const QString opening = wanted.value(u"opening"_s).toString();
         const QString from = wanted.value(u"from"_s).toString();
+        if (from == u"text"_s) {
+            // A public-domain poem the dataset lacks, given whole: source, form and era
+            // are named with it.
+            out.append({u"extra"_s, wanted.value(u"source"_s).toString(),
+                         wanted.value(u"form"_s).toString(), wanted.value(u"era"_s).toString(),
+                         title, author, strings(wanted.value(u"lines"_s)), false, {}});
+            continue;
+        }
         const SourceList *candidates = pool(from);
         if (!candidates) {
             if (error->isEmpty())
