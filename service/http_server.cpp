@@ -49,15 +49,6 @@ std::string reasonFor(int status)
     return std::string(reason.data(), reason.size());
 }
 
-// True when the buffered bytes show a request line longer than `limit`.
-bool requestLineTooLong(const beast::flat_buffer &buffer, std::size_t limit)
-{
-    const auto data = buffer.data();
-    const std::string_view bytes(static_cast<const char *>(data.data()), data.size());
-    const std::size_t end = bytes.find("\r\n");
-    return end == std::string_view::npos ? bytes.size() > limit : end > limit;
-}
-
 } // namespace
 
 class SessionBase;
@@ -219,7 +210,9 @@ private:
         _keepAlive = false;
         ++_generation;
         if (error == http::error::header_limit) {
-            refuse(requestLineTooLong(_buffer, _core->options.maxRequestLine) ? 414 : 431, "the request head is too long");
+            // The parser takes the request line first: with a target read, the fields overflowed.
+            const bool lineTooLong = _parser->get().target().empty();
+            refuse(lineTooLong ? 414 : 431, lineTooLong ? "the request line is too long" : "the request head is too long");
             return;
         }
         if (error == http::error::body_limit) {
@@ -240,11 +233,11 @@ private:
         describeRequest();
         _keepAlive = _parser->get().keep_alive() && !_core->stopping;
         _version = _parser->get().version();
+        _state = State::Handling;
         if (_request.target.size() > _core->options.maxRequestLine) {
             send(_generation, HttpReply::error(414, "the request line is too long"));
             return;
         }
-        _state = State::Handling;
         // The answer keeps the connection alive while it waits: nothing else does then.
         const unsigned generation = _generation;
         auto answered = std::make_shared<std::atomic<bool>>(false);

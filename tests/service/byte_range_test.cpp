@@ -47,6 +47,11 @@ const RangeCase rangeCases[] = {
     {"OnlyUnit", "bytes=", 100, Whole, 0, 0},
 };
 
+void PrintTo(const RangeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class ByteRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(ByteRangeTest, GivesOneRangeTheWholeBodyOrUnsatisfiable)

@@ -300,10 +300,11 @@ TEST_F(ServiceConnectionsTest, RangesServeOnePartTheWholeBodyOr416)
         ASSERT_TRUE(response.complete);
         EXPECT_EQ(response.status, c.status);
         EXPECT_EQ(response.header("content-range"), c.contentRange);
-        if (c.status != 416)
+        if (c.status != 416) {
             EXPECT_EQ(response.body, c.body);
-        else
+        } else {
             EXPECT_FALSE(jsonObject(response.body).value(QStringLiteral("error")).toString().isEmpty());
+        }
     }
 
     // Speech audio, as players seek in it, through the reader's own HTTP client.
@@ -393,8 +394,9 @@ TEST_F(ServiceConnectionsTest, RequestBodiesAreReadAndDroppedOrRefusedWithClose)
 TEST_F(ServiceConnectionsTest, IdleAndDrippingConnectionsAreClosedAndStarveNoOne)
 {
     // Many connections that never finish a request, some sending a header line now and
-    // then; the cheap endpoints answer meanwhile, and the server closes them all once
-    // their time for a whole request head is up.
+    // then, and a crowd of fresh texts to speak; the cheap endpoints answer meanwhile,
+    // every text is spoken, and the server closes the idle connections once their time
+    // for a whole request is up.
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 300; ++i) {
         idle.push_back(std::make_unique<RawClient>(port()));
@@ -405,11 +407,21 @@ TEST_F(ServiceConnectionsTest, IdleAndDrippingConnectionsAreClosedAndStarveNoOne
         dripping.push_back(std::make_unique<RawClient>(port()));
         ASSERT_TRUE(dripping.back()->send("GET /api/corpus/manifest HTTP/1.1\r\n"));
     }
+    std::vector<std::unique_ptr<RawClient>> speaking;
+    for (int i = 0; i < 20; ++i) {
+        speaking.push_back(std::make_unique<RawClient>(port()));
+        ASSERT_TRUE(speaking.back()->send(getRequest(speechTarget("/api/tts-timings", freshText(QStringLiteral("crowd"))))));
+    }
     for (const char *path : {"/api/corpus/manifest", "/api/stats", "/api/poem-notes?slug=jing-ye-si&lang=en"}) {
         SCOPED_TRACE(path);
         QUrl url = service->url(QString::fromLatin1(path).section(QLatin1Char('?'), 0, 0));
         url.setQuery(QString::fromLatin1(path).section(QLatin1Char('?'), 1));
         EXPECT_EQ(httpGet(url).status, 200);
+    }
+    for (auto &client : speaking) {
+        const RawClient::Response response = client->readResponse();
+        EXPECT_TRUE(response.complete);
+        EXPECT_EQ(response.status, 200);
     }
     for (auto &client : dripping)
         client->send("X-Drip: 1\r\n");
@@ -424,20 +436,27 @@ TEST(ServiceQueueTest, AFullQueueAnswers429WithRetryAfterAndTheRestAreSpoken)
     ServiceProcess service;
     ServiceProcess::Options options;
     options.extraArguments = {QStringLiteral("--speech-workers"), QStringLiteral("1"), QStringLiteral("--speech-queue"),
-                              QStringLiteral("1")};
+                              QStringLiteral("1"), QStringLiteral("--speech-deadline-ms"), QStringLiteral("300000")};
     ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
     const int port = service.baseUrl().port();
-    // The worker cannot finish anything while it is stopped, so the queue fills.
+    // The worker cannot finish anything while it is stopped, so the queue fills: one
+    // text is being spoken, one waits, and the next is refused.
     signalChildren(service.processId(), SIGSTOP);
+    const auto waitForStats = [&service](const char *key, int value) {
+        const Clock::time_point deadline = Clock::now() + patience;
+        while (statsOf(service).value(QLatin1String(key)).toInt() != value && Clock::now() < deadline) {
+        }
+        return statsOf(service).value(QLatin1String(key)).toInt() == value;
+    };
     std::vector<std::unique_ptr<RawClient>> clients;
-    RawClient::Response refused;
-    for (int i = 0; i < 3 && refused.status == 0; ++i) {
+    for (int i = 0; i < 2; ++i) {
         clients.push_back(std::make_unique<RawClient>(port));
         ASSERT_TRUE(clients.back()->send(getRequest(speechTarget("/api/tts", freshText(QStringLiteral("queued"))))));
-        // The first two wait; only a refusal answers while the worker is stopped.
-        if (i == 2)
-            refused = clients.back()->readResponse();
+        ASSERT_TRUE(waitForStats(i == 0 ? "syntheses" : "queued", 1));
     }
+    RawClient third(port);
+    ASSERT_TRUE(third.send(getRequest(speechTarget("/api/tts", freshText(QStringLiteral("refused"))))));
+    const RawClient::Response refused = third.readResponse();
     EXPECT_EQ(refused.status, 429);
     EXPECT_GE(std::stoi(refused.header("retry-after").empty() ? "0" : refused.header("retry-after")), 1);
     EXPECT_FALSE(jsonObject(refused.body).value(QStringLiteral("error")).toString().isEmpty());
@@ -446,13 +465,14 @@ TEST(ServiceQueueTest, AFullQueueAnswers429WithRetryAfterAndTheRestAreSpoken)
 
     signalChildren(service.processId(), SIGCONT);
     int spoken = 0;
-    for (std::size_t i = 0; i + 1 < clients.size(); ++i) {
-        const RawClient::Response response = clients[i]->readResponse();
-        EXPECT_TRUE(response.status == 200 || response.status == 429) << response.status;
+    for (const auto &client : clients) {
+        const RawClient::Response response = client->readResponse();
+        EXPECT_EQ(response.status, 200);
+        EXPECT_TRUE(response.complete);
         spoken += response.status == 200;
     }
-    EXPECT_GE(spoken, 1);
-    EXPECT_GE(statsOf(service).value(QStringLiteral("refused")).toInt(), 1);
+    EXPECT_EQ(spoken, 2);
+    EXPECT_EQ(statsOf(service).value(QStringLiteral("refused")).toInt(), 1);
     EXPECT_TRUE(service.stop());
 }
 
@@ -515,8 +535,9 @@ TEST(ServiceStopTest, SigtermUnderLoadGivesEveryClientAWholeAnswerOrACleanFailur
             break;  // connected, never asks
         }
         asksSpeech.push_back(i % 5 < 2);
-        if (!request.empty())
+        if (!request.empty()) {
             ASSERT_TRUE(clients.back()->send(request));
+        }
     }
     // One worker hangs, so the service must kill it rather than wait for it.
     const QList<pid_t> workers = childrenOf(service.processId());
