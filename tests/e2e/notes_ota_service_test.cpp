@@ -135,8 +135,8 @@ TEST_F(NotesAndUpdates, FullSizeCorpusDownloadsAndParses)
     const QString corpus = home.filePath(QStringLiteral("full.json"));
     writeFile(corpus, generatedCorpus(300000));
     ASSERT_TRUE(startService(corpus)) << qPrintable(service.errorString());
-    // The service reads the whole corpus for its first manifest: under a loaded machine
-    // that alone can pass the usual 8 s, which is not what this test is about.
+    // The service works the manifest of a new file out first (hashing and counting 80 MB),
+    // which on a loaded test machine takes longer than the reader's usual 8 s.
     CorpusOtaService::setLimits({std::chrono::milliseconds(60000), std::chrono::milliseconds(120000)});
 
     const auto result = await(CorpusOtaService::checkAndUpdate(12, false), 120000);

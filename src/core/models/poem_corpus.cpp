@@ -3,6 +3,8 @@
 #include "core/models/input_limits.h"
 #include "core/platform/bounded_file.h"
 
+#include <QFile>
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -42,6 +44,8 @@ enum class Key : int {
     Translations,
     Appreciation,
     HasExternalNotes,
+    Pinyin,
+    Jyutping,
     Count,
     Other = Count,
 };
@@ -76,6 +80,8 @@ constexpr KeyName keyNames[] = {
     {"translations", Key::Translations},
     {"appreciation", Key::Appreciation},
     {"hasExternalNotes", Key::HasExternalNotes},
+    {"pinyin", Key::Pinyin},
+    {"jyutping", Key::Jyutping},
 };
 
 Key keyOf(std::string_view name)
@@ -96,6 +102,8 @@ Shape shapeOf(Key key)
     case Key::LinesSc:
     case Key::LinesTw:
     case Key::LinesHk:
+    case Key::Pinyin:
+    case Key::Jyutping:
         return Shape::StringList;
     case Key::Translations:
     case Key::Appreciation:
@@ -553,6 +561,8 @@ void PoemReader::build(Poem &poem)
         poem.translations = _maps[int(Key::Translations)];
     if (present(Key::Appreciation))
         poem.appreciation = _maps[int(Key::Appreciation)];
+    poem.pinyin = list(Key::Pinyin);
+    poem.jyutping = list(Key::Jyutping);
 
     // Drop the scratch references first, so that sharing below edits lists in place.
     for (int i = 0; i < keyCount; ++i) {
@@ -655,12 +665,38 @@ CorpusReadResult PoemCorpus::parse(const QByteArray &json, Records records)
 
 CorpusReadResult PoemCorpus::parseFile(const QString &path)
 {
+    // Only a regular file within the corpus limit: a FIFO or a device is refused before
+    // it is opened for reading, which would wait on it.
+    QString why;
+    const std::optional<qint64> checked =
+        BoundedFile::regularFileSize(path, limits::kMaxCorpusBytes, &why);
+    if (!checked)
+        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, why));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const qint64 size = file.size();
+    if (size != *checked)
+        return failure(-1, {}, QStringLiteral("cannot read %1: it changed while being read").arg(path));
+    // Map the file rather than copy it: the parser reads the pages in place and they leave
+    // memory with the mapping. The parser reads up to its padding past the end, which
+    // must stay inside the last mapped page.
+    const qint64 page = 4096;
+    if (size > 0 && size % page != 0 && size % page + qint64(simdjson::SIMDJSON_PADDING) <= page) {
+        if (const uchar *mapped = file.map(0, size)) {
+            CorpusReadResult result = parsePadded(simdjson::padded_string_view(
+                reinterpret_cast<const char *>(mapped), size_t(size),
+                size_t(size + qint64(simdjson::SIMDJSON_PADDING))), true);
+            file.unmap(const_cast<uchar *>(mapped));
+            return result;
+        }
+    }
     // Read once into a buffer that already carries the parser's padding.
-    const BoundedRead file =
+    const BoundedRead copy =
         BoundedFile::read(path, limits::kMaxCorpusBytes, qsizetype(simdjson::SIMDJSON_PADDING));
-    if (!file.bytes)
-        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.error));
-    return parse(*file.bytes);
+    if (!copy.bytes)
+        return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, copy.error));
+    return parse(*copy.bytes);
 }
 
 } // namespace verso

@@ -113,4 +113,39 @@ BoundedRead BoundedFile::read(const QString &path, qint64 maxBytes, qsizetype sp
 #endif
 }
 
+std::optional<qint64> BoundedFile::regularFileSize(const QString &path, qint64 maxBytes,
+                                                   QString *error)
+{
+    const auto fail = [error](const QString &why) -> std::optional<qint64> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("no file named"));
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail(QStringLiteral("cannot read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    if (!regular)
+        return fail(QStringLiteral("not a regular file"));
+    if (status.st_size > maxBytes)
+        return fail(tooLarge(maxBytes));
+    return qint64(status.st_size);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("cannot read: no such file"));
+    if (!info.isFile())
+        return fail(QStringLiteral("not a regular file"));
+    if (info.size() > maxBytes)
+        return fail(tooLarge(maxBytes));
+    return info.size();
+#endif
+}
+
 } // namespace verso

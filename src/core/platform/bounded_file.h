@@ -20,6 +20,10 @@ public:
     // array has capacity for at least `spareCapacity` bytes past its end (parsers that read
     // past the end in blocks want it).
     static BoundedRead read(const QString &path, qint64 maxBytes, qsizetype spareCapacity = 0);
+    // The size of a regular file of at most `maxBytes` bytes, checked the same way without
+    // reading it (for readers that map the file instead); nothing, with *error, otherwise.
+    static std::optional<qint64> regularFileSize(const QString &path, qint64 maxBytes,
+                                                 QString *error);
 };
 
 } // namespace verso

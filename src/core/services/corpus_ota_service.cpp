@@ -95,6 +95,28 @@ std::optional<Manifest> readManifest(const QByteArray &body, qint64 currentCount
     return manifest;
 }
 
+// The cache file exists and holds more than 100 characters. A UTF-8 character takes at
+// most 4 bytes, so only short files need reading and counting. Safe on any thread.
+bool cachedCorpusAcceptable(const QString &path)
+{
+    // Only a regular file within the corpus limit: opening a FIFO would wait on it.
+    QString why;
+    const std::optional<qint64> size =
+        BoundedFile::regularFileSize(path, verso::limits::kMaxCorpusBytes, &why);
+    if (!size) {
+        if (QFileInfo::exists(path))
+            qCDebug(lcOta) << "ignoring the cached corpus:" << why;
+        return false;
+    }
+    if (*size > 4 * CorpusOtaService::kMinimumCacheCharacters)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(file.read(4 * CorpusOtaService::kMinimumCacheCharacters + 1)).size()
+           > CorpusOtaService::kMinimumCacheCharacters;
+}
+
 QFuture<CorpusOtaResult> download(const QString &saved, const QString &remoteVersion)
 {
     return HttpGet::get(ServiceEndpoints::corpusUrl(), limitsStore().download,
@@ -159,18 +181,17 @@ QFuture<CorpusOtaResult> CorpusOtaService::checkAndUpdate(qsizetype currentCount
 
 QFuture<std::optional<PoemList>> CorpusOtaService::loadCachedPoems()
 {
-    std::optional<QByteArray> text = readCachedCorpusJsonImpl();
-    if (!text || text->isEmpty())
-        return QtFuture::makeReadyFuture(std::optional<PoemList>());
-    return _parsePoemsInBackground(std::move(*text))
-        .then(uiContext(), [](CorpusParseOutcome outcome) -> std::optional<PoemList> {
-            if (!outcome.error.isEmpty()) {
-                qCDebug(lcOta) << "ignoring the cached corpus:" << outcome.error;
-                return std::nullopt;
-            }
-            return std::move(outcome.poems);
-        })
-        .onFailed(uiContext(), [] { return std::optional<PoemList>(); });
+    // Reading and parsing both run on the worker: a full corpus is hundreds of megabytes.
+    return QtConcurrent::run([path = _otaFile()]() -> std::optional<PoemList> {
+        if (!cachedCorpusAcceptable(path))
+            return std::nullopt;
+        CorpusReadResult read = PoemCorpus::parseFile(path);
+        if (!read.ok()) {
+            qCDebug(lcOta) << "ignoring the cached corpus:" << read.error;
+            return std::nullopt;
+        }
+        return std::move(read.poems);
+    });
 }
 
 QFuture<QString> CorpusOtaService::getSavedVersion()
@@ -185,19 +206,15 @@ QString CorpusOtaService::_otaFile()
 
 std::optional<QByteArray> CorpusOtaService::readCachedCorpusJsonImpl()
 {
-    BoundedRead file = BoundedFile::read(_otaFile(), verso::limits::kMaxCorpusBytes);
+    const QString path = _otaFile();
+    if (!cachedCorpusAcceptable(path))
+        return std::nullopt;
+    BoundedRead file = BoundedFile::read(path, verso::limits::kMaxCorpusBytes);
     if (!file.bytes) {
-        if (QFileInfo::exists(_otaFile()))
-            qCDebug(lcOta) << "ignoring the cached corpus:" << file.error;
+        qCDebug(lcOta) << "ignoring the cached corpus:" << file.error;
         return std::nullopt;
     }
-    QByteArray text = std::move(*file.bytes);
-    // More than 100 characters: a UTF-8 character takes at most 4 bytes, so only short
-    // files need counting.
-    if (text.size() <= 4 * kMinimumCacheCharacters
-        && QString::fromUtf8(text).size() <= kMinimumCacheCharacters)
-        return std::nullopt;
-    return text;
+    return std::move(*file.bytes);
 }
 
 bool CorpusOtaService::writeCachedCorpusJsonImpl(const QByteArray &text)
