@@ -266,8 +266,9 @@ TEST(SearchIndex, IndexedSearchAgreesWithTheScanOnRandomQueries)
             // The oracle on every tenth query keeps the test quick. A cut surrogate pair
             // (a lone half) is compared between the two searches only: both read its
             // UTF-8 form, the oracle its UTF-16 units.
-            if (q % 10 == 0 && QStringView(query).isValidUtf16())
+            if (q % 10 == 0 && QStringView(query).isValidUtf16()) {
                 ASSERT_EQ(expected, oracle(poems, filters, query));
+            }
         }
 }
 
