@@ -23,7 +23,7 @@ class HttpGet {
 public:
     static constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
     // What the network thread may read ahead of the size check.
-    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    static constexpr qint64 kReadBufferBytes = 8 * 1024 * 1024;
 
     // `limit` bounds the whole request, body included; the request is aborted when it passes.
     // A body (after any content decoding) of more than `maxBytes` aborts the request at
