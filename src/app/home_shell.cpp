@@ -3,6 +3,9 @@
 #include "app/desktop/library_sidebar.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
+#include "app/mini/mini_window.h"
+#include "app/settings/language_picker.h"
+#include "app/settings/settings_dialog.h"
 #include "core/state/home_state.h"
 #include "core/state/verso_app_state.h"
 
@@ -69,10 +72,8 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     _narrowPage = scrolling(_narrowView, _pages);
     _pages->addWidget(_narrowPage);
 
-    _miniView = new PoemTextView({15, 10, 13, 4}, nullptr);
-    _miniView->setObjectName(QStringLiteral("miniPoem"));
-    _miniPage = _miniView;
-    _pages->addWidget(_miniPage);
+    _miniWindow = new MiniWindow(_state, _pages);
+    _pages->addWidget(_miniWindow);
 
     connect(_state, &HomeState::changed, this, &HomeShell::refresh);
     connect(_appState, &VersoAppState::changed, this, [this] {
@@ -90,7 +91,7 @@ HomeShell::~HomeShell() = default;
 PoemTextView *HomeShell::poemView() const
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
-    case HomeLayout::Mini: return _miniView;
+    case HomeLayout::Mini: return nullptr;
     case HomeLayout::Wide: return _wideView;
     case HomeLayout::Narrow: return _narrowView;
     case HomeLayout::Loading: break;
@@ -151,8 +152,8 @@ void HomeShell::refresh()
     const Poem *poem = _state->currentPoem();
     switch (layout) {
     case HomeLayout::Mini:
-        _miniView->setPoem(poem, locale);
-        _pages->setCurrentWidget(_miniPage);
+        _miniWindow->refresh();
+        _pages->setCurrentWidget(_miniWindow);
         break;
     case HomeLayout::Wide:
         _sidebar->refresh();
@@ -168,13 +169,23 @@ void HomeShell::refresh()
     }
 }
 
+void HomeShell::showSettingsDialog()
+{
+    SettingsDialog::open(this, _state, _appState);
+}
+
+void HomeShell::showLanguagePicker()
+{
+    LanguagePicker::open(this, _state, [this] { refresh(); });
+}
+
 void HomeShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const QString shown = arrangement();
     const QWidget *expected = shown == u"wide" ? _widePage
         : shown == u"narrow"                   ? _narrowPage
-        : shown == u"mini"                     ? _miniPage
+        : shown == u"mini"                     ? _miniWindow
                                                : _loadingPage;
     if (_pages->currentWidget() != expected)
         refresh();

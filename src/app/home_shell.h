@@ -15,6 +15,7 @@ class BinaryMessenger;
 class Clock;
 class HomeState;
 class LibrarySidebar;
+class MiniWindow;
 class PoemTextView;
 class Spinner;
 class VersoAppState;
@@ -33,6 +34,11 @@ public:
     QString arrangement() const;
     LibrarySidebar *sidebar() const { return _sidebar; }
     PoemTextView *poemView() const;
+    MiniWindow *miniWindow() const { return _miniWindow; }
+
+    // The toolbar's gear button and language chip.
+    void showSettingsDialog();
+    void showLanguagePicker();
 
     void refresh();
 
@@ -52,8 +58,7 @@ private:
     PoemTextView *_wideView;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
-    QWidget *_miniPage;
-    PoemTextView *_miniView;
+    MiniWindow *_miniWindow;
     QString _themeKey;
 };
 
