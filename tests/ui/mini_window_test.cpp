@@ -1,7 +1,7 @@
 // The mini poetry window on the real shell: stepping through the filtered list, the
 // play/pause button with the real recitation service, pinning, and what entering and
 // leaving keep.
-#include "app/kit/icon_button.h"
+#include "app/kit/round_icon_button.h"
 #include "app/kit/tonal_button.h"
 #include "app/mini/mini_window.h"
 #include "core/platform/method_channel.h"
@@ -91,7 +91,7 @@ TEST_F(MiniWindowTest, SteppingWrapsAndNeedsAList)
 TEST_F(MiniWindowTest, PinFollowsTheStateAndStartsPinnedAfterARestart)
 {
     MiniWindow &mini = enterMini();
-    IconButton *pin = mini.pinButton();
+    RoundIconButton *pin = mini.pinButton();
     EXPECT_TRUE(state().miniPinned());
     EXPECT_EQ(pin->iconStyle(), IconStyle::filled);
     EXPECT_EQ(pin->toolTip(), QStringLiteral("取消置顶"));

@@ -1,7 +1,7 @@
 // The settings dialog and its body on the real shell: skins and appearance through the
 // root state, the voice segments, the language row, closing; and, against the real
 // companion service, the voice preview and the corpus check.
-#include "app/kit/icon_button.h"
+#include "app/kit/round_icon_button.h"
 #include "app/kit/modal_overlay.h"
 #include "app/kit/tonal_button.h"
 #include "app/settings/language_picker.h"
@@ -31,7 +31,7 @@ class SettingsDialogTest : public test::ShellFixture {
 protected:
     SettingsDialog *openDialog()
     {
-        shell().showSettingsDialog();
+        shell().showSettings();
         SettingsDialog *dialog = shown<SettingsDialog>();
         EXPECT_NE(dialog, nullptr);
         return dialog;
@@ -172,7 +172,7 @@ TEST_F(SettingsDialogTest, VoiceDirectoryListsEveryVoiceOnceExpanded)
     EXPECT_TRUE(directory->speakerButtons().isEmpty());
     QTest::mouseClick(directory->toggle(), Qt::LeftButton);
     EXPECT_TRUE(directory->isExpanded());
-    const QList<IconButton *> speakers = directory->speakerButtons();
+    const QList<RoundIconButton *> speakers = directory->speakerButtons();
     EXPECT_EQ(speakers.size(), I18nExtra::voiceLocales().size());
     ASSERT_FALSE(speakers.isEmpty());
     EXPECT_EQ(speakers.first()->accessibleName(), QStringLiteral("试听 ") + I18nExtra::voiceInfoFor(QStringLiteral("zh-CN")).name);

@@ -31,11 +31,10 @@ PlainLabel::PlainLabel(double pixels, QFont::Weight weight, QWidget *parent)
 
 void PlainLabel::setColour(const QColor &colour)
 {
-    QPalette p = palette();
-    if (p.color(QPalette::WindowText) == colour)
+    if (colour == _colour)
         return;
-    p.setColor(QPalette::WindowText, colour);
-    setPalette(p);
+    _colour = colour;
+    update();
 }
 
 void PlainLabel::setWeight(QFont::Weight weight)
@@ -61,16 +60,18 @@ QSize PlainLabel::minimumSizeHint() const
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, QLabel::minimumSizeHint().height()};
 }
 
-void PlainLabel::paintEvent(QPaintEvent *event)
+void PlainLabel::paintEvent(QPaintEvent *)
 {
-    if (!_elided)
-        return QLabel::paintEvent(event);
     QPainter painter(this);
     const QRect box = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(box, int(align | Qt::TextSingleLine), shown);
+    painter.setPen(_colour.isValid() ? _colour : palette().color(QPalette::WindowText));
+    if (_elided) {
+        painter.drawText(box, int(align | Qt::TextSingleLine),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+        return;
+    }
+    painter.drawText(box, int(align | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine)), text());
 }
 
 } // namespace verso

@@ -1,6 +1,7 @@
 #pragma once
 // A label that never interprets rich text, with its own pixel size, weight and colour
-// (the family is inherited, so it follows the locale's fonts).
+// (the family is inherited, so it follows the locale's fonts). It paints its text itself
+// in its own colour, so a style sheet's label colour does not override the role it shows.
 #include <QLabel>
 
 namespace verso {
@@ -24,6 +25,7 @@ protected:
 
 private:
     bool _elided = false;
+    QColor _colour;
 };
 
 } // namespace verso

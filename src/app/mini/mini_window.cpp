@@ -1,7 +1,7 @@
 #include "app/mini/mini_window.h"
 
 #include "app/kit/colour.h"
-#include "app/kit/icon_button.h"
+#include "app/kit/round_icon_button.h"
 #include "app/kit/plain_label.h"
 #include "app/kit/tonal_button.h"
 #include "core/platform/asset_bundle.h"
@@ -118,8 +118,8 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     _mark = new SkinMark(this);
     _appName = new PlainLabel(12, QFont::ExtraBold, this);
     _appName->setElided(true);
-    _pin = new IconButton(this, 16);
-    _expand = new IconButton(this, 16);
+    _pin = new RoundIconButton(this, 16);
+    _expand = new RoundIconButton(this, 16);
     header->addWidget(_mark);
     header->addWidget(_appName, 1);
     header->addWidget(_pin);
@@ -147,10 +147,10 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(6);
-    _previous = new IconButton(this, 18);
+    _previous = new RoundIconButton(this, 18);
     _main = new TonalButton(TonalButton::Kind::tonal, this);
-    _stop = new IconButton(this, 18);
-    _next = new IconButton(this, 18);
+    _stop = new RoundIconButton(this, 18);
+    _next = new RoundIconButton(this, 18);
     controls->addStretch(1);
     controls->addWidget(_previous);
     controls->addWidget(_main);
@@ -166,6 +166,11 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     connect(_main, &QAbstractButton::clicked, _state, &HomeState::pressRecitationButton);
     connect(_stop, &QAbstractButton::clicked, _state, [this] { _state->tts()->stop(); });
     connect(_state->tts(), &VersoTtsService::stateChanged, this, &MiniWindow::refreshControls);
+    // Only while it is on screen; showing it brings it up to date.
+    connect(_state, &HomeState::changed, this, [this] {
+        if (isVisible())
+            refresh();
+    });
     refresh();
 }
 
@@ -243,6 +248,7 @@ void MiniWindow::refreshControls()
 void MiniWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    refresh();
     // Space and the arrows work at once after entering.
     setFocus(Qt::OtherFocusReason);
 }

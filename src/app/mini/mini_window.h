@@ -14,7 +14,7 @@
 namespace verso {
 
 class HomeState;
-class IconButton;
+class RoundIconButton;
 class PlainLabel;
 class TonalButton;
 
@@ -30,12 +30,12 @@ public:
     QString titleText() const;
     QString bylineText() const;
     QStringList lineTexts() const;
-    IconButton *pinButton() const { return _pin; }
-    IconButton *expandButton() const { return _expand; }
-    IconButton *previousButton() const { return _previous; }
+    RoundIconButton *pinButton() const { return _pin; }
+    RoundIconButton *expandButton() const { return _expand; }
+    RoundIconButton *previousButton() const { return _previous; }
     TonalButton *mainButton() const { return _main; }
-    IconButton *stopButton() const { return _stop; }
-    IconButton *nextButton() const { return _next; }
+    RoundIconButton *stopButton() const { return _stop; }
+    RoundIconButton *nextButton() const { return _next; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,15 +48,15 @@ private:
     HomeState *_state;
     QWidget *_mark;
     PlainLabel *_appName;
-    IconButton *_pin;
-    IconButton *_expand;
+    RoundIconButton *_pin;
+    RoundIconButton *_expand;
     PlainLabel *_title;
     PlainLabel *_byline;
     QList<QWidget *> _lines;
-    IconButton *_previous;
+    RoundIconButton *_previous;
     TonalButton *_main;
-    IconButton *_stop;
-    IconButton *_next;
+    RoundIconButton *_stop;
+    RoundIconButton *_next;
 };
 
 } // namespace verso

@@ -1,7 +1,7 @@
 #include "app/settings/voice_directory.h"
 
 #include "app/kit/colour.h"
-#include "app/kit/icon_button.h"
+#include "app/kit/round_icon_button.h"
 #include "app/kit/plain_label.h"
 #include "core/services/i18n_extra.h"
 
@@ -104,9 +104,9 @@ void VoiceDirectory::setColours(const VersoPalette &palette)
     restyleRows();
 }
 
-QList<IconButton *> VoiceDirectory::speakerButtons() const
+QList<RoundIconButton *> VoiceDirectory::speakerButtons() const
 {
-    QList<IconButton *> buttons;
+    QList<RoundIconButton *> buttons;
     for (const Row &row : _rowWidgets)
         buttons.append(row.speaker);
     return buttons;
@@ -125,7 +125,7 @@ void VoiceDirectory::buildRows()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         Row entry{code, new PlainLabel(12, QFont::Medium, line), new PlainLabel(10.5, QFont::Normal, line),
-                  new IconButton(line, 18)};
+                  new RoundIconButton(line, 18)};
         entry.name->setElided(true);
         entry.voiceId->setElided(true);
         texts->addWidget(entry.name);

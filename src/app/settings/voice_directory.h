@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace verso {
 
-class IconButton;
+class RoundIconButton;
 class PlainLabel;
 
 class VoiceDirectory : public QWidget {
@@ -30,7 +30,7 @@ public:
     QAbstractButton *toggle() const { return _toggle; }
     bool isExpanded() const;
     // The speaker buttons, in table order (empty until first expanded).
-    QList<IconButton *> speakerButtons() const;
+    QList<RoundIconButton *> speakerButtons() const;
 
 private:
     void buildRows();
@@ -44,7 +44,7 @@ private:
         QString code;
         PlainLabel *name;
         PlainLabel *voiceId;
-        IconButton *speaker;
+        RoundIconButton *speaker;
     };
     QList<Row> _rowWidgets;
     VersoPalette _palette;

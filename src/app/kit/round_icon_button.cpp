@@ -1,4 +1,4 @@
-#include "app/kit/icon_button.h"
+#include "app/kit/round_icon_button.h"
 
 #include <QPainter>
 
@@ -8,7 +8,7 @@ namespace {
 constexpr int kPadding = 6;
 }
 
-IconButton::IconButton(QWidget *parent, int iconPixels) : QAbstractButton(parent), _iconPixels(iconPixels)
+RoundIconButton::RoundIconButton(QWidget *parent, int iconPixels) : QAbstractButton(parent), _iconPixels(iconPixels)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -16,7 +16,7 @@ IconButton::IconButton(QWidget *parent, int iconPixels) : QAbstractButton(parent
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void IconButton::setIcon(const QString &name, const QColor &colour, IconStyle style)
+void RoundIconButton::setIcon(const QString &name, const QColor &colour, IconStyle style)
 {
     if (name == _name && colour == _colour && style == _style)
         return;
@@ -26,13 +26,13 @@ void IconButton::setIcon(const QString &name, const QColor &colour, IconStyle st
     update();
 }
 
-void IconButton::setLabel(const QString &label)
+void RoundIconButton::setLabel(const QString &label)
 {
     setToolTip(label);
     setAccessibleName(label);
 }
 
-QSize IconButton::sizeHint() const
+QSize RoundIconButton::sizeHint() const
 {
     return {_iconPixels + 2 * kPadding, _iconPixels + 2 * kPadding};
 }
@@ -40,7 +40,7 @@ QSize IconButton::sizeHint() const
 //   .-----.   a disc of the icon colour at low opacity while hovered or pressed,
 //  (  ico  )  a ring of it while focused from the keyboard, the glyph centred
 //   `-----'
-void IconButton::paintEvent(QPaintEvent *)
+void RoundIconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

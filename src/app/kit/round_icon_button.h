@@ -8,10 +8,10 @@
 
 namespace verso {
 
-class IconButton : public QAbstractButton {
+class RoundIconButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit IconButton(QWidget *parent = nullptr, int iconPixels = 20);
+    explicit RoundIconButton(QWidget *parent = nullptr, int iconPixels = 20);
 
     void setIcon(const QString &name, const QColor &colour, IconStyle style = IconStyle::filled);
     // The tooltip and the accessible name.
