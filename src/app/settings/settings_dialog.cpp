@@ -63,8 +63,10 @@ SettingsDialog::SettingsDialog(HomeState *state, VersoAppState *appState) : _sta
     _scroll->viewport()->setAutoFillBackground(false);
     _body = new SettingsBody(state, appState, [this] { rebuild(); });
     _body->setAutoFillBackground(false);
+    _body->setFixedWidth(kBodyWidth);
     _scroll->setWidget(_body);
-    _scroll->setFixedWidth(kBodyWidth + _scroll->verticalScrollBar()->sizeHint().width());
+    // Room for a scroll bar of any style beside the body.
+    _scroll->setFixedWidth(kBodyWidth + std::max(14, _scroll->verticalScrollBar()->sizeHint().width()));
     column->addWidget(_scroll, 1);
 
     auto *actions = new QHBoxLayout;
