@@ -129,13 +129,13 @@ protected:
     {
         QString id;
         // A window manager maps the window a little after the reader has shown it.
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                 QStringLiteral("--pid"), QString::number(_verso.processId())});
             id = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
             return !id.isEmpty();
         }, kLimitMs);
-        return id;
+        return shown ? id : QString();
     }
     // With `frame`, the rectangle grows by the window manager's decorations
     // (_NET_FRAME_EXTENTS: left, right, top, bottom).
