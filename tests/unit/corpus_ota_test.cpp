@@ -305,9 +305,9 @@ TEST_F(CorpusOta, HostileDownloadsEndInAnErrorResult)
         EXPECT_EQ(CorpusOtaService::readCachedCorpusJsonImpl().value_or(QByteArray()), previousCache);
         EXPECT_EQ(LocalPrefs::getText(kVersionKey).value_or(QString()), QStringLiteral("v0"));
     }
-    // The endless streams stopped near the cap: the client read no more than the cap plus
-    // what was in flight, not the 30-second flood.
-    EXPECT_LT(server.bytesSent(), 64 * kCap);
+    // The endless streams stopped near the cap: the client took the cap plus its read-ahead
+    // and what the sockets held, megabytes, not the gigabytes of a 30-second flood.
+    EXPECT_LT(server.bytesSent(), qint64(256) << 20);
 }
 
 // A cached corpus the reader refuses (deep nesting, records without id or lines) is

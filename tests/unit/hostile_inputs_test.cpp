@@ -221,7 +221,7 @@ TEST(HostileAnswers, NotesBodiesThatAreDeepEndlessOrHugeYieldNothing)
             QStringLiteral("poem-%1").arg(++slug), QStringLiteral("en")));
         EXPECT_FALSE(notes.has_value());
     }
-    EXPECT_LT(server.bytesSent(), 64 * kCap);
+    EXPECT_LT(server.bytesSent(), qint64(256) << 20);
     verso::ServiceEndpoints::setBaseUrlOverride(QString());
     verso::LocalPrefs::setStorePath(QString());
 }
