@@ -79,7 +79,8 @@ int main(int argc, char **argv)
 
     SpeechStore speech(options.cacheFolder, options.cacheMaxBytes);
     CorpusPublisher corpus(options.corpusFile);
-    ServiceContext context{options.contentFolder, speech, corpus};
+    PoemPageSite pages(options.corpusFile, options.contentFolder, options.dataFolder);
+    ServiceContext context{options.contentFolder, speech, corpus, pages};
     installRoutes(*server, context);
 
     const unsigned workers = std::max(8u, 2 * std::thread::hardware_concurrency());

@@ -298,6 +298,13 @@ void installRoutes(httplib::Server &server, ServiceContext &context)
     server.Get("/api/corpus/poems.json", [&context](const httplib::Request &, httplib::Response &response) {
         serveCorpus(context, response);
     });
+    server.Get(R"(/[^/]+/poems/[^/]*/?)", [&context](const httplib::Request &request, httplib::Response &response) {
+        const PoemPageReply reply = context.pages.serve(request.path);
+        response.status = reply.status;
+        if (reply.status == 200)
+            response.set_header("Content-Security-Policy", poemPageContentSecurityPolicy);
+        response.set_content(reply.body, reply.contentType.c_str());
+    });
     server.Get("/api/stats", [&context](const httplib::Request &, httplib::Response &response) {
         serveStats(context, response);
     });

@@ -6,10 +6,12 @@
 //   GET /api/poem-notes?slug=&lang=     the eight keys of the reader's notes record
 //   GET /api/corpus/manifest            {"version":V,"count":N}
 //   GET /api/corpus/poems.json          the corpus file, streamed
+//   GET /<locale slug>/poems/<poem slug>/  the poem page of share links (HTML)
 //   GET /api/stats                      {"syntheses":N,"diskHits":N,"shared":N}
 // Errors are JSON {"error":"…"} with a 4xx status for bad requests and 5xx for faults
 // of the service. Every request is logged on one stderr line.
 #include "corpus_publisher.h"
+#include "poem_page.h"
 #include "speech_store.h"
 
 #include <filesystem>
@@ -27,6 +29,7 @@ struct ServiceContext {
     std::filesystem::path contentFolder;
     SpeechStore &speech;
     CorpusPublisher &corpus;
+    PoemPageSite &pages;
 };
 
 // `context` must outlive the server.
