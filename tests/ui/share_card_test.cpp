@@ -148,8 +148,8 @@ std::vector<PresetTemplate> allPresetTemplates()
 
 INSTANTIATE_TEST_SUITE_P(All, SharePosterProportionTest, ::testing::ValuesIn(allPresetTemplates()),
                          [](const auto &info) {
-                             return (sharePresetValueName(info.param.preset) + QLatin1Char('_')
-                                     + shareTemplateValueName(info.param.shareTemplate))
+                             return QString(sharePresetValueName(info.param.preset) + QLatin1Char('_')
+                                            + shareTemplateValueName(info.param.shareTemplate))
                                  .toStdString();
                          });
 
@@ -166,7 +166,7 @@ TEST_F(SharePosterTest, LongPoemIsATallScrollWithReadableQr)
         ASSERT_TRUE(state._isLongPoem());
         EXPECT_EQ(assets().poem(kLong).linesSc.size(), 48);
         const QString name = state.fileName();
-        EXPECT_TRUE(name.endsWith(QStringLiteral("scroll.png"))) << name;
+        EXPECT_TRUE(name.endsWith(QStringLiteral("scroll.png"))) << name.toStdString();
         const SharePosterPng png = exportPoster(state, name);
         ASSERT_FALSE(png.png.isEmpty());
         EXPECT_EQ(png.pixelSize.width(), qRound(480 * png.ratio));
@@ -272,6 +272,7 @@ TEST_F(ShareDialogTest, SaveWritesThePngIntoTheShareFolderAndShares)
 {
     ShareCardDialog dialog(inputsFor(kShort, QStringLiteral("zh-CN")), nullptr, QSizeF(1280, 820), &_clock);
     dialog.show();
+    const QSizeF previewed = dialog.posterView()->posterSize();
     QSignalSpy finished(&dialog, &ShareCardDialog::exportFinished);
     dialog.saveButton()->click();
     ASSERT_TRUE(finished.wait(60000));
@@ -283,7 +284,7 @@ TEST_F(ShareDialogTest, SaveWritesThePngIntoTheShareFolderAndShares)
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());
     // What is saved is the preview at the export ratio.
-    EXPECT_EQ(saved.size(), (dialog.posterView()->posterSize() * 3).toSize());
+    EXPECT_EQ(saved.size(), (previewed * 3).toSize());
     EXPECT_EQ(decodeQr(path), dialog.state()->_shareUrl());
 }
 
@@ -298,7 +299,7 @@ TEST_F(ShareDialogTest, UnwritableDocumentsFolderReportsAndTheDialogStaysUsable)
     QSignalSpy finished(&dialog, &ShareCardDialog::exportFinished);
     dialog.saveButton()->click();
     ASSERT_TRUE(finished.wait(60000));
-    EXPECT_TRUE(dialog.statusLabel()->text().startsWith(QStringLiteral("Export error: "))) << dialog.statusLabel()->text();
+    EXPECT_TRUE(dialog.statusLabel()->text().startsWith(QStringLiteral("Export error: "))) << dialog.statusLabel()->text().toStdString();
     EXPECT_TRUE(_share.shared.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
     dialog.copyButton()->click();

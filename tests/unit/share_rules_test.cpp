@@ -115,7 +115,7 @@ TEST(ShareRules, UnsafeSlugCannotLeaveTheShareFolder)
                                                    shareFileName(slug, QStringLiteral("en"), false,
                                                                  SharePlatformPreset::xFacebook),
                                                    documents.path());
-        ASSERT_TRUE(saved.ok()) << saved.error;
+        ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
         EXPECT_EQ(QFileInfo(saved.filePath).absolutePath(),
                   QDir(documents.path()).filePath(QStringLiteral("Verso_Shares")));
     }
@@ -135,7 +135,7 @@ TEST(ShareRules, SaveCreatesTheFolderAndReplacesAnOldFile)
     const QString nested = QDir(documents.path()).filePath(QStringLiteral("not/yet"));
     ASSERT_TRUE(saveSharePng(QByteArrayLiteral("first"), QStringLiteral("a.png"), nested).ok());
     const ShareSaveResult second = saveSharePng(QByteArrayLiteral("second"), QStringLiteral("a.png"), nested);
-    ASSERT_TRUE(second.ok()) << second.error;
+    ASSERT_TRUE(second.ok()) << second.error.toStdString();
     EXPECT_EQ(second.filePath, QDir::toNativeSeparators(nested + QStringLiteral("/Verso_Shares/a.png")));
     QFile file(second.filePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -152,7 +152,7 @@ TEST(ShareRules, UnwritableDocumentsFolderIsAnError)
     blocker.close();
     const ShareSaveResult saved = saveSharePng(QByteArrayLiteral("png"), QStringLiteral("a.png"), documents.path());
     EXPECT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error.contains(QStringLiteral("Verso_Shares"))) << saved.error;
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("Verso_Shares"))) << saved.error.toStdString();
     EXPECT_TRUE(shareExportErrorStatus(saved.error).startsWith(QStringLiteral("Export error: ")));
 }
 
@@ -193,7 +193,7 @@ TEST(ShareRules, StringTableCoversItsLocalesAndFallsBackToEnglish)
     EXPECT_EQ(ShareI18n::locales(), expected);
     for (const QString &code : expected)
         for (const QString &key : ShareI18n::keys()) {
-            SCOPED_TRACE((code + QLatin1Char(' ') + key).toStdString());
+            SCOPED_TRACE(QString(code + QLatin1Char(' ') + key).toStdString());
             EXPECT_FALSE(ShareI18n::t(code, key).isEmpty());
             EXPECT_NE(ShareI18n::t(code, key), key);
         }

@@ -146,6 +146,7 @@ void drawBlock(QPainter &painter, const TextBlock &block, const QRectF &box, con
 {
     painter.setFont(block.font);
     painter.setPen(colour);
+    const Qt::LayoutDirection direction = painter.layoutDirection();
     for (int i = 0; i < block.lines.size(); ++i) {
         const double w = block.widths[i];
         double x = box.left();
@@ -155,8 +156,12 @@ void drawBlock(QPainter &painter, const TextBlock &block, const QRectF &box, con
             x += box.width() - w;
         const double y = box.top() + i * block.lineHeight
                          + (block.lineHeight - (block.ascent + block.descent)) / 2 + block.ascent;
+        // Each line reads in its own direction: a link or an English fallback text stays
+        // left to right on a right-to-left poster, an Arabic caption right to left.
+        painter.setLayoutDirection(block.lines[i].isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         painter.drawText(QPointF(x, y), block.lines[i]);
     }
+    painter.setLayoutDirection(direction);
 }
 
 const QImage &logoFor(ShareCardTemplate value)
