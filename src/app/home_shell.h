@@ -60,7 +60,7 @@ private:
     void onFieldsChanged(HomeChanges changes);
     void showArrangement();
     void showPoem();
-    // The dialogs are opened here once they exist.
+    // The dialogs; the language picker and settings are opened here once they exist.
     void showLanguagePicker();
     void showSettings();
     void showShareCard();

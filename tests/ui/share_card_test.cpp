@@ -2,13 +2,16 @@
 // proportion and carries a QR code that an ordinary reader (zbarimg) decodes to the
 // poem's link; long poems become scrolls; the dialog copies, saves, reports failures and
 // stays usable; every control has a name.
+#include "app/home_shell.h"
 #include "app/share/share_card_dialog.h"
 #include "app/share/share_poster_export.h"
 #include "app/share/share_poster_view.h"
 #include "core/models/poem_corpus.h"
 #include "core/platform/asset_bundle.h"
 #include "core/platform/plugin_registrar.h"
+#include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
+#include "core/state/home_state.h"
 #include "core/share/share_export.h"
 #include "core/share/share_i18n.h"
 #include "core/state/clock.h"
@@ -27,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -389,6 +393,44 @@ TEST_F(ShareDialogTest, ChipsChangeOnlyThePoster)
     chips[2]->setFocus();
     QTest::keyClick(chips[2], Qt::Key_Space);
     EXPECT_EQ(dialog.state()->preset(), SharePlatformPreset::tiktokDouyin);
+}
+
+TEST_F(ShareDialogTest, ToolbarShareButtonOpensThePreviewAndSavesThePng)
+{
+    LocalPrefs::setStorePath(_home.filePath(QStringLiteral("prefs.sqlite")));
+    LocalPrefs::saveLocaleCode(QStringLiteral("zh-CN"));
+    {
+        HomeShell shell({}, &_clock);
+        shell.resize(1280, 820);
+        shell.show();
+        QSignalSpy loaded(shell.state(), &HomeState::loadingFinished);
+        ASSERT_TRUE(loaded.wait(30000));
+        const bool toggles[] = {shell.state()->showPhonetic(), shell.state()->showCangjie()};
+        auto *share = shell.findChild<QToolButton *>(QStringLiteral("shareButton"));
+        ASSERT_TRUE(share);
+        share->click();
+        auto *dialog = shell.findChild<ShareCardDialog *>();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isModal());
+        const Poem *poem = shell.state()->currentPoem();
+        ASSERT_TRUE(poem);
+        EXPECT_EQ(dialog->posterView()->poster()->content().shareUrl, dialog->state()->_shareUrl());
+        EXPECT_TRUE(dialog->state()->_shareUrl().endsWith(QStringLiteral("/zh-cn/poems/") + poem->slug + u'/'));
+
+        // The dialog's toggles are its own.
+        dialog->state()->setShowPhonetic(!toggles[0]);
+        EXPECT_EQ(shell.state()->showPhonetic(), toggles[0]);
+
+        QSignalSpy finished(dialog, &ShareCardDialog::exportFinished);
+        dialog->saveButton()->click();
+        ASSERT_TRUE(finished.wait(60000));
+        const QString saved = QDir(documents()).filePath(QStringLiteral("Verso_Shares/") + dialog->state()->fileName());
+        EXPECT_TRUE(QFile::exists(saved)) << saved.toStdString();
+        EXPECT_EQ(decodeQr(saved), dialog->state()->_shareUrl());
+        dialog->reject();
+    }
+    LocalPrefs::setStorePath(QString());
 }
 
 } // namespace
