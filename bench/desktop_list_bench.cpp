@@ -103,12 +103,14 @@ struct Fixture {
     {
         list.setModel(m);
         list.setUniformItemSizes(true);
-        list.setLayoutMode(QListView::Batched);
+        // Laid out in one pass before timing: the benchmark measures painting, not layout.
+        list.setLayoutMode(QListView::SinglePass);
         list.setFrameShape(QFrame::NoFrame);
         list.setSelectionMode(QAbstractItemView::NoSelection);
         list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         list.resize(kViewport);
         list.show();
+        list.doItemsLayout();
         QCoreApplication::processEvents();
     }
 };
@@ -120,9 +122,10 @@ Fixture &fixture()
 }
 
 // One iteration: scroll one page further (wrapping at the end), paint the viewport.
-void pageThrough(benchmark::State &s, QListView &list)
+void pageThrough(benchmark::State &s, QListView &list, const char *name)
 {
     QImage target(kViewport, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
     QScrollBar *bar = list.verticalScrollBar();
     int pages = 0;
     for (auto _ : s) {
@@ -132,17 +135,21 @@ void pageThrough(benchmark::State &s, QListView &list)
         ++pages;
     }
     s.counters["pages"] = pages;
+    // What was painted last, to look at: $VERSO_BENCH_SNAPSHOT_DIR/<benchmark>.png.
+    const QByteArray snapshots = qgetenv("VERSO_BENCH_SNAPSHOT_DIR");
+    if (!snapshots.isEmpty())
+        target.save(QString::fromLocal8Bit(snapshots) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
     s.counters["rows"] = list.model()->rowCount();
 }
 
 void BM_SidebarList(benchmark::State &s)
 {
-    pageThrough(s, *fixture().view);
+    pageThrough(s, *fixture().view, "sidebar");
 }
 
 void BM_Anchor_QStringListModel(benchmark::State &s)
 {
-    pageThrough(s, *fixture().anchorView);
+    pageThrough(s, *fixture().anchorView, "anchor");
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

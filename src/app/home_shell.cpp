@@ -8,6 +8,7 @@
 #include "app/share/share_card_dialog.h"
 #include "core/state/verso_app_state.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -39,6 +40,9 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeShell"));
+    // The theme's palette reaches every child (and every dialog opened on the shell)
+    // through the usual propagation; the style sheet only adds what its rules say.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
     _appState = appState ? appState : new VersoAppState(nullptr, this);
     _state = new HomeState(clock, messenger, this);
     _state->setSkin(_appState->_effectiveSkin());
@@ -148,10 +152,12 @@ void HomeShell::applyTheme()
         return;
     _themeApplied = true;
     _theme = theme;
-    // One palette and one style sheet for the whole screen, set once per change.
-    setPalette(theme.palette());
-    setFont(theme.font(tokens::bodyPx));
+    // One palette and one style sheet for the whole screen, set once per change. The
+    // style sheet first: applying it re-polishes the children, and the palette set after
+    // it is the one they keep.
     setStyleSheet(theme.styleSheet());
+    setFont(theme.font(tokens::bodyPx));
+    setPalette(theme.palette());
     _sidebar->setTheme(theme);
     _toolbar->setTheme(theme);
     update();

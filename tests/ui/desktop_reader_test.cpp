@@ -304,6 +304,9 @@ TEST_F(DesktopReaderTest, ASkinChangeRecoloursEverythingAtOnce)
     EXPECT_EQ(shell->theme().color(Theme::Role::background), QColor::fromRgba(palette.background));
     EXPECT_EQ(pixel(sidebar(), {sidebar()->width() / 2, sidebar()->height() - 40}), QColor::fromRgba(palette.surface));
     EXPECT_EQ(LocalPrefs::loadSkin(), VersoSkin::celadonScroll);
+    EXPECT_EQ(shell->palette().color(QPalette::Highlight), QColor::fromRgba(palette.accent)) << "shell";
+    EXPECT_EQ(list()->palette().color(QPalette::Highlight), QColor::fromRgba(palette.accent)) << "list";
+    EXPECT_EQ(sidebar()->palette().color(QPalette::Base), QColor::fromRgba(palette.surface)) << "sidebar";
 
     // Dark appearance draws with inkAsh and marks its chip.
     toolbar()->appearanceButton()->click(); // light -> dark

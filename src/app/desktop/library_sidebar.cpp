@@ -196,7 +196,7 @@ void LibrarySidebar::refreshTexts()
     const QString hint = locale.t(QStringLiteral("searchHint"), QStringLiteral("搜索诗词..."));
     _search->setPlaceholderText(hint);
     _search->setAccessibleName(hint);
-    _clearAction->setText(I18nExtra::s(code, QStringLiteral("close")));
+    _clearAction->setText(screen_texts::clearSearchLabel(code));
     _clearAction->setToolTip(_clearAction->text());
     _searchIcon->setText(hint);
     for (Chip *chip : std::as_const(_eraChipList))

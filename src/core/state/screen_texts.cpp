@@ -106,6 +106,11 @@ QString appearanceIcon(VersoAppearanceMode mode)
     return {};
 }
 
+QString clearSearchLabel(const QString &code)
+{
+    return isChinese(code) ? QStringLiteral("清除") : QStringLiteral("Clear");
+}
+
 QString miniWindowTooltip(const QString &code)
 {
     return isChinese(code) ? QStringLiteral("迷你置顶小窗") : QStringLiteral("Mini Window");

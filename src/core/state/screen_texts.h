@@ -55,6 +55,9 @@ QString appearanceTooltip(VersoAppearanceMode mode);
 // The Material Icons ligature of the current mode.
 QString appearanceIcon(VersoAppearanceMode mode);
 
+// The search field's clear button: "清除" for Chinese locales, else "Clear".
+QString clearSearchLabel(const QString &code);
+
 // "迷你置顶小窗" for Chinese locales, else "Mini Window".
 QString miniWindowTooltip(const QString &code);
 
