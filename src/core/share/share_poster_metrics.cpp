@@ -75,8 +75,9 @@ ShareDialogMetrics shareDialogMetrics(bool compact)
         m.padding = 12;
         m.spacing = 8;
         m.headerHeight = 32;
-        m.optionRowHeight = 36;
-        m.templateRowHeight = 40;
+        // Chips scroll sideways here more often: room for the scroll bar under them.
+        m.optionRowHeight = 44;
+        m.templateRowHeight = 46;
         m.linkRowHeight = 36;
         m.buttonRowHeight = 44;
     }
