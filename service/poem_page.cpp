@@ -4,11 +4,11 @@
 #include "text_checks.h"
 
 #include "core/models/poem_corpus.h"
+#include "core/models/poem_readings.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/service_endpoints.h"
 #include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
-#include "core/state/glyph_rules.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -144,10 +144,15 @@ std::string poemPageHtml(const Poem &poem, const LocaleItem &locale, const CharL
 
     // The poem keeps its own language and reads left to right in every locale.
     html += QLatin1String("<div class=\"poem\" lang=\"") + escaped(poemLang) + QLatin1String("\" dir=\"ltr\">\n");
-    for (const QString &line : poem.linesFor(locale)) {
+    const QStringList &lines = poem.linesFor(locale);
+    for (int line = 0; line < lines.size(); ++line) {
         html += QLatin1String("<p class=\"line\">");
-        for (const QString &character : splitCharacters(line)) {
-            const QString reading = lexicon.lookup(character).readingFor(locale);
+        const QStringList characters = PoemReadings::characters(lines[line]);
+        for (int i = 0; i < characters.size(); ++i) {
+            const QString &character = characters[i];
+            // The poem's own reading in context where the corpus has one, else the lexicon's.
+            const QString reading =
+                PoemReadings::annotationAt(poem, lexicon, locale, line, characters, i).readingFor(locale);
             if (reading.isEmpty())
                 html += escaped(character);
             else

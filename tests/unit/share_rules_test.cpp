@@ -306,16 +306,21 @@ TEST(ShareRules, GlyphsCarryReadingsByThePhoneticSystem)
     hk.defaultPhonetic = QStringLiteral("jyutping");
     LocaleItem en;
     en.code = QStringLiteral("en");
-    const QStringList lines{QStringLiteral("床前，")};
+    const Poem poem = smallPoem();
     const CharLexicon lexicon = smallLexicon();
-    EXPECT_EQ(shareGlyphRows(lines, lexicon, tw, true, true, false).first(),
+    EXPECT_EQ(shareGlyphRows(poem, lexicon, tw, true, true, false).first(),
               (QList<ShareGlyph>{{QStringLiteral("ㄔㄨㄤˊ"), QStringLiteral("床"), QStringLiteral("IDD")},
                                  {QStringLiteral("ㄑㄧㄢˊ"), QStringLiteral("前"), QStringLiteral("TBLN")},
                                  {QString(), QStringLiteral("，"), QString()}}));
-    EXPECT_EQ(shareGlyphRows(lines, lexicon, hk, true, true, true).first().first(),
+    EXPECT_EQ(shareGlyphRows(poem, lexicon, hk, true, true, true).first().first(),
               (ShareGlyph{QStringLiteral("cong4"), QStringLiteral("床"), QStringLiteral("ID")}));
-    EXPECT_EQ(shareGlyphRows(lines, lexicon, en, false, false, false).first().first(),
+    EXPECT_EQ(shareGlyphRows(poem, lexicon, en, false, false, false).first().first(),
               (ShareGlyph{QString(), QStringLiteral("床"), QString()}));
+    // The poem's own reading in context wins over the lexicon's.
+    Poem inContext = poem;
+    inContext.pinyin = {QStringLiteral("chuáng qián"), QStringLiteral("zhuàng qiǎn")};
+    EXPECT_EQ(shareGlyphRows(inContext, lexicon, en, true, true, false).first().first(),
+              (ShareGlyph{QStringLiteral("zhuàng"), QStringLiteral("床"), QStringLiteral("IDD")}));
     EXPECT_EQ(shareSealText(QStringLiteral("zh-HK")), QStringLiteral("诗\n韵"));
     EXPECT_EQ(shareSealText(QStringLiteral("ja")), QStringLiteral("詩"));
     EXPECT_EQ(shareLongBadgeText(QStringLiteral("en"), 12), QStringLiteral("Full Scroll · 12 lines"));

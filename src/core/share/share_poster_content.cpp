@@ -1,9 +1,9 @@
 #include "core/share/share_poster_content.h"
 
+#include "core/models/poem_readings.h"
 #include "core/services/i18n_extra.h"
 #include "core/share/share_i18n.h"
 #include "core/share/share_link.h"
-#include "core/state/glyph_rules.h"
 
 #include <QUrl>
 
@@ -64,17 +64,20 @@ SharePosterTexts prepareSharePosterTexts(const Poem &poem, const LocaleItem &loc
     return texts;
 }
 
-QList<QList<ShareGlyph>> shareGlyphRows(const QStringList &lines, const CharLexicon &lexicon,
+QList<QList<ShareGlyph>> shareGlyphRows(const Poem &poem, const CharLexicon &lexicon,
                                         const LocaleItem &locale, bool showPhonetic,
                                         bool showCangjie, bool useQuick)
 {
+    const QStringList &lines = poem.linesFor(locale);
     QList<QList<ShareGlyph>> rows;
     rows.reserve(lines.size());
-    for (const QString &line : lines) {
+    for (int line = 0; line < lines.size(); ++line) {
+        const QStringList characters = PoemReadings::characters(lines[line]);
         QList<ShareGlyph> row;
-        for (const QString &character : splitCharacters(line)) {
-            const CharAnnotation annotation = lexicon.lookup(character);
-            row.append({showPhonetic ? annotation.readingFor(locale) : QString(), character,
+        for (int i = 0; i < characters.size(); ++i) {
+            const CharAnnotation annotation =
+                PoemReadings::annotationAt(poem, lexicon, locale, line, characters, i);
+            row.append({showPhonetic ? annotation.readingFor(locale) : QString(), characters[i],
                         showCangjie ? annotation.codeFor(useQuick) : QString()});
         }
         rows.append(row);
@@ -121,7 +124,7 @@ SharePosterContent buildSharePosterContent(const Poem &poem, const LocaleItem &l
     content.sealText = shareSealText(code);
     content.byline = QStringLiteral("〔") + I18nExtra::era(code, poem.dynastySc)
                      + QStringLiteral("〕") + texts.author;
-    content.rows = shareGlyphRows(texts.lines, lexicon, locale, options.showPhonetic,
+    content.rows = shareGlyphRows(poem, lexicon, locale, options.showPhonetic,
                                   options.showCangjie, options.useQuick);
     content.translation = texts.translation;
     for (const QString &tag : {texts.theme, texts.emotion})

@@ -46,9 +46,11 @@ struct ShareGlyph {
     QString code;
     friend bool operator==(const ShareGlyph &, const ShareGlyph &) = default;
 };
-// Each line split into user-perceived characters; the reading by the locale's phonetic
-// system when showPhonetic, the code (quick or full) when showCangjie.
-QList<QList<ShareGlyph>> shareGlyphRows(const QStringList &lines, const CharLexicon &lexicon,
+// Each of the poem's lines for the locale split into user-perceived characters, each with
+// the poem's own annotation at that position (its reading in context, else the lexicon's):
+// the reading by the locale's phonetic system when showPhonetic, the code (quick or full)
+// when showCangjie.
+QList<QList<ShareGlyph>> shareGlyphRows(const Poem &poem, const CharLexicon &lexicon,
                                         const LocaleItem &locale, bool showPhonetic,
                                         bool showCangjie, bool useQuick);
 
