@@ -1,12 +1,14 @@
 // verso: prepares the process, opens the host window at 92 % of the primary screen's
 // work area with a title in the user's language, and runs the event loop until the
 // window is closed.
+#include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
 #include "platform/platform_init.h"
 #include "runner/host_window.h"
 #include "runner/runner_platform.h"
 #include "runner/runner_project.h"
 #include "runner/screenshot_on_load.h"
+#include "runner/single_instance.h"
 #include "runner/window_geometry.h"
 #include "runner/window_title.h"
 
@@ -40,6 +42,13 @@ int main(int argc, char **argv)
     verso::runner_platform::installWindowHooks();
 
     const QStringList arguments = QCoreApplication::arguments();
+    const QString screenshotPath = qEnvironmentVariable("VERSO_SCREENSHOT");
+    // A picture run is a one-off and never joins or replaces a running reader.
+    const bool singleInstance = screenshotPath.isEmpty()
+        && qEnvironmentVariable("VERSO_SINGLE_INSTANCE") != QLatin1String("0");
+    verso::SingleInstance instance(verso::LocalPrefs::storePath());
+    if (singleInstance && instance.handOver(arguments.mid(1)))
+        return 0;
     verso::ServiceEndpoints::applyArguments(arguments);
     verso::HostWindow window(
         verso::RunnerProject::forExecutable(QCoreApplication::applicationDirPath(), arguments));
@@ -49,8 +58,16 @@ int main(int argc, char **argv)
     if (!window.open(title, geometry.topLeft(), geometry.size()))
         return 1;
     window.setEndLoopOnClose(true);
+    if (singleInstance) {
+        instance.listen([&window](const QStringList &handed) {
+            verso::forwardLaunchArguments(handed);
+            if (window.isMinimized())
+                window.showNormal();
+            window.raise();
+            window.activateWindow();
+        });
+    }
 
-    const QString screenshotPath = qEnvironmentVariable("VERSO_SCREENSHOT");
     verso::ScreenshotOnLoad screenshot(&window, screenshotPath, title);
     if (!screenshotPath.isEmpty())
         QObject::connect(&window, &verso::HostWindow::revealed, &screenshot,
