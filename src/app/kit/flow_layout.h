@@ -1,6 +1,8 @@
 #pragma once
 // A layout that places its items left to right (right to left in RTL) and wraps them onto
-// new rows when the width runs out. Height follows width.
+// new rows when the width runs out. Height follows width; hidden items take no room. An
+// item wider than the row (a nested flow) gets the row's width and the height it needs
+// at that width.
 #include <QLayout>
 #include <QList>
 
@@ -9,6 +11,9 @@ namespace verso {
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 6);
+
+    // Rows with more than one item spread them to both ends (a toolbar's two groups).
+    void setSpaceBetween(bool on) { _spaceBetween = on; }
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
@@ -18,7 +23,8 @@ public:
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
+    // All items on one row; the minimum is the widest item.
+    QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
 
@@ -27,6 +33,7 @@ private:
 
     QList<QLayoutItem *> _items;
     int _gap;
+    bool _spaceBetween = false;
 };
 
 } // namespace verso
