@@ -22,13 +22,16 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace verso {
 
 class BinaryMessenger;
 class VersoTtsService;
+struct CorpusOtaResult;
 
 // The index of the first poem whose slug or id equals `slug`, both trimmed and compared
 // ignoring case; -1 when none does (or the key is blank).
@@ -124,8 +127,11 @@ public:
     // later calls do nothing.
     void _loadData();
     // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
-    // the selection index stays and is clamped when used.
+    // the selection index stays and is clamped when used. The search text is kept and
+    // searched again in the new corpus.
     void replaceCorpus(const PoemList &poems);
+    // The same with an index already built (on a worker) for exactly these poems.
+    void replaceCorpus(const PoemList &poems, std::shared_ptr<const SearchIndex> index);
     // One corpus update check at a time. Silent (the start-up check): no rebuild until the
     // result, which leaves the message alone unless a new corpus arrived. Not silent (the
     // settings' button): clears the message, forces a download and reports the outcome.
@@ -133,7 +139,7 @@ public:
 
     // ---- Fields ----
     const PoemList &poems() const { return _poems; }
-    const SearchIndex &searchIndex() const { return _searchIndex; }
+    const SearchIndex &searchIndex() const { return *_searchIndex; }
     const CharLexicon &lexicon() const { return _lexicon; }
     const LocaleList &locales() const { return _locales; }
     // The active locale; a default item until loading ends.
@@ -176,6 +182,11 @@ public:
     bool miniMode() const { return _miniMode; }
     bool miniPinned() const { return _miniPinned; }
     bool searchDebouncePending() const { return _searchDebounce.has_value(); }
+    // A committed search text whose results a worker is still computing; until they
+    // arrive the state (search query, list) stays as it was.
+    bool searchPending() const { return _pendingSearch != nullptr; }
+    // Searches estimated above this cost (SearchIndex::searchCost) run on a worker.
+    void setQuickSearchCost(qsizetype cost) { _quickSearchCost = cost; }
 
     // ---- Derived values ----
     // The filtered, ranked list (corpus indexes with scores), memoised by its filter key.
@@ -251,6 +262,8 @@ Q_SIGNALS:
     // changed, then changed().
     void fieldsChanged(verso::HomeChanges changes);
     void changed();
+    // A search finished on a worker was dropped (a newer keystroke or corpus took over).
+    void searchDropped();
     // After loading has applied its results.
     void loadingFinished();
 
@@ -265,6 +278,14 @@ private:
     void _selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found);
     void _dropFilterMemo();
     void _commitSearch(const QString &text);
+    // Runs the search for `text` with the current filters on a worker; its result is
+    // applied in one change if nothing superseded it.
+    void _startSearchWorker(const QString &text);
+    void _cancelPendingSearch();
+    void _applyCorpus(PoemList poems, std::shared_ptr<const SearchIndex> index);
+    void _finishCorpusOta(bool silent, const CorpusOtaResult &result,
+                          const std::optional<PoemList> &poems,
+                          std::shared_ptr<const SearchIndex> index);
     void _setFilter(std::optional<QString> SearchFilters::*field, const std::optional<QString> &value);
     void _saveAnnotationToggles() const;
     void _stopRecitation();
@@ -279,7 +300,13 @@ private:
     QUrl _baseAddress;
 
     PoemList _poems;
-    SearchIndex _searchIndex;
+    std::shared_ptr<const SearchIndex> _searchIndex = std::make_shared<const SearchIndex>();
+    struct PendingSearch {
+        QString text;
+        std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    };
+    std::shared_ptr<PendingSearch> _pendingSearch;
+    qsizetype _quickSearchCost = SearchIndex::kQuickSearchCost;
     mutable std::optional<SearchResult> _filteredCache;
     mutable QString _filteredCacheKey;
     std::optional<Clock::TimerId> _searchDebounce;
