@@ -22,6 +22,7 @@ namespace verso {
 class BinaryMessenger;
 class Clock;
 class LibrarySidebar;
+class MiniWindow;
 class PoemTextView;
 class Spinner;
 class TopToolbar;
@@ -47,9 +48,14 @@ public:
     // The poem card's slot in the workspace, and the translation panel's beside it.
     QWidget *poemCardSlot() const { return _poemCard; }
     PoemTextView *poemView() const;
+    MiniWindow *miniWindow() const { return _miniWindow; }
 
     // Rebuilds everything from the state.
     void refresh();
+
+    // The toolbar's language chip and gear button: the picker sheet and the settings dialog.
+    void showLanguagePicker();
+    void showSettings();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,8 +67,6 @@ private:
     void showArrangement();
     void showPoem();
     // The dialogs are opened here once they exist.
-    void showLanguagePicker();
-    void showSettings();
     void showShareCard();
     // The command line's view options, once loading and the saved appearance are in.
     void applyViewOptions();
@@ -81,8 +85,7 @@ private:
     PoemTextView *_wideView;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
-    QWidget *_miniPage;
-    PoemTextView *_miniView;
+    MiniWindow *_miniWindow;
     ViewOptions _viewOptions;
     bool _viewOptionsApplied = false;
 };

@@ -4,6 +4,7 @@
 #include "app/desktop/library_sidebar.h"
 #include "app/home_shell.h"
 #include "app/kit/poem_text_view.h"
+#include "app/mini/mini_window.h"
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
 #include "support/qt_printers.h"
@@ -76,8 +77,8 @@ TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
     shell->state()->_toggleMiniWindowMode(true);
     EXPECT_EQ(shell->arrangement(), QStringLiteral("mini"));
     shell->state()->chooseFilteredPoem(8);
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("山居秋暝"));
-    EXPECT_EQ(shell->poemView()->lineTexts().size(), 4);
+    EXPECT_EQ(shell->miniWindow()->titleText(), QStringLiteral("山居秋暝"));
+    EXPECT_EQ(shell->miniWindow()->lineTexts().size(), 4);
     shell->state()->_toggleMiniWindowMode(false);
     shell->resize(1000, 800);
     QCoreApplication::processEvents();

@@ -11,8 +11,10 @@
 #include "core/services/i18n_extra.h"
 #include "core/services/locale_detection.h"
 #include "core/services/prefs_service.h"
+#include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/services/window_title_service.h"
+#include "core/state/recitation_button.h"
 
 #include <QLoggingCategory>
 #include <QFutureWatcher>
@@ -132,6 +134,14 @@ HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth)
     if (miniMode)
         return HomeLayout::Mini;
     return logicalWidth >= 900 ? HomeLayout::Wide : HomeLayout::Narrow;
+}
+
+int steppedPosition(int position, int delta, int count)
+{
+    if (count <= 0)
+        return -1;
+    const int moved = (position + delta) % count;
+    return moved < 0 ? moved + count : moved;
 }
 
 const QStringList &HomeState::eraNames()
@@ -824,6 +834,41 @@ void HomeState::_toggleMiniPinned()
     _miniPinned = !_miniPinned;
     notify(HomeChange::MiniMode);
     DesktopWindowService::setAlwaysOnTop(_miniPinned, _messenger);
+}
+
+void HomeState::stepPoem(int delta)
+{
+    const SearchResult &filtered = _filteredPoems();
+    if (filtered.empty() || !_activeLocale)
+        return;
+    const Poem *current = currentPoem();
+    int position = 0;
+    for (size_t i = 0; current && i < filtered.size(); ++i)
+        if (_poems.at(filtered[i].index).id == current->id) {
+            position = int(i);
+            break;
+        }
+    const int next = steppedPosition(position, delta, int(filtered.size()));
+    // A copy: selecting may drop the memo that `filtered` refers to.
+    const Poem poem = _poems.at(filtered[size_t(next)].index);
+    _selectPoemAndRead(poem, *_activeLocale);
+}
+
+void HomeState::readPoem()
+{
+    const Poem *poem = currentPoem();
+    if (!poem)
+        return;
+    _tts->playPoem(_ttsDialect, PoemSpokenText::_buildPoemSpokenData(*poem, activeLocale()).text);
+}
+
+void HomeState::pressRecitationButton()
+{
+    switch (recitationButtonActionFor(_tts->state())) {
+    case RecitationButtonAction::pause: _tts->pause(); break;
+    case RecitationButtonAction::resume: _tts->resume(); break;
+    case RecitationButtonAction::play: readPoem(); break;
+    }
 }
 
 void HomeState::_stopRecitation()

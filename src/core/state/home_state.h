@@ -61,6 +61,10 @@ enum class HomeLayout { Loading, Mini, Wide, Narrow };
 // logical pixels; else narrow.
 HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth);
 
+// Stepping through a list of `count` entries from `position` by `delta`, wrapping at both
+// ends (previous from the first gives the last). -1 for an empty list.
+int steppedPosition(int position, int delta, int count);
+
 // The page title of a poem: the title for the locale (or the cached notes' title: alone
 // for Chinese locales, else "notes title (title)" unless they are equal), era label,
 // author (the notes' author when present), form label and the app name.
@@ -256,6 +260,16 @@ public:
     // when entering, false when leaving).
     void _toggleMiniWindowMode(bool mini);
     void _toggleMiniPinned();
+    // The mini window's previous (-1) and next (+1): selects the neighbour of the current
+    // poem in the filtered list, wrapping at both ends, through _selectPoemAndRead (so a
+    // recitation stops). Nothing happens when the filtered list is empty.
+    void stepPoem(int delta);
+
+    // Recites the current poem with the voice _ttsDialect, from the start.
+    void readPoem();
+    // The compact row's main button: pauses while playing, resumes while paused, and
+    // otherwise recites the current poem from the start.
+    void pressRecitationButton();
 
 Q_SIGNALS:
     // One emission per action that changed something: first fieldsChanged() with what
