@@ -24,7 +24,6 @@ namespace verso {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcShell, "verso.shell")
 
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {
