@@ -363,8 +363,9 @@ TEST_F(ShareDialogTest, EveryControlHasANameAndTogglesReportTheirState)
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
             ASSERT_TRUE(a);
             EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << button->metaObject()->className();
-            if (button->isCheckable())
+            if (button->isCheckable()) {
                 EXPECT_EQ(a->state().checked, button->isChecked());
+            }
             EXPECT_NE(button->focusPolicy(), Qt::NoFocus);
         }
         const auto qr = std::find_if(dialog.findChildren<QWidget *>().begin(), dialog.findChildren<QWidget *>().end(),
