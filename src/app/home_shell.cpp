@@ -1,6 +1,7 @@
 #include "app/home_shell.h"
 
 #include "app/desktop/library_sidebar.h"
+#include "app/desktop/poem_card.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
 #include "core/state/home_state.h"
@@ -56,11 +57,13 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _sidebar = new LibrarySidebar(_state, _widePage);
-    _wideView = new PoemTextView({}, nullptr);
-    _wideView->setObjectName(QStringLiteral("widePoem"));
     row->addWidget(_sidebar);
-    auto *workspace = scrolling(_wideView, _widePage);
-    workspace->setContentsMargins(24, 24, 24, 24);
+    auto *workspace = new QWidget(_widePage);
+    auto *cards = new QHBoxLayout(workspace);
+    cards->setContentsMargins(24, 24, 24, 24);
+    cards->setSpacing(18);
+    _poemCard = new PoemCard(_state, workspace);
+    cards->addWidget(_poemCard, 14);
     row->addWidget(workspace, 1);
     _pages->addWidget(_widePage);
 
@@ -91,7 +94,7 @@ PoemTextView *HomeShell::poemView() const
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Mini: return _miniView;
-    case HomeLayout::Wide: return _wideView;
+    case HomeLayout::Wide: break;
     case HomeLayout::Narrow: return _narrowView;
     case HomeLayout::Loading: break;
     }
@@ -156,7 +159,6 @@ void HomeShell::refresh()
         break;
     case HomeLayout::Wide:
         _sidebar->refresh();
-        _wideView->setPoem(poem, locale);
         _pages->setCurrentWidget(_widePage);
         break;
     case HomeLayout::Narrow:

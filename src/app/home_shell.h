@@ -15,6 +15,7 @@ class BinaryMessenger;
 class Clock;
 class HomeState;
 class LibrarySidebar;
+class PoemCard;
 class PoemTextView;
 class Spinner;
 class VersoAppState;
@@ -32,7 +33,10 @@ public:
     // The arrangement on screen: "loading", "mini", "wide" or "narrow".
     QString arrangement() const;
     LibrarySidebar *sidebar() const { return _sidebar; }
+    // The plain poem of the narrow and mini arrangements (nullptr otherwise).
     PoemTextView *poemView() const;
+    // The wide arrangement's poem card.
+    PoemCard *poemCard() const { return _poemCard; }
 
     void refresh();
 
@@ -49,7 +53,7 @@ private:
     QWidget *_loadingPage;
     QWidget *_widePage;
     LibrarySidebar *_sidebar;
-    PoemTextView *_wideView;
+    PoemCard *_poemCard;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
     QWidget *_miniPage;

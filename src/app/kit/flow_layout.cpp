@@ -47,21 +47,32 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    QList<QPair<QLayoutItem *, QRect>> row;
+    // A row is placed once it is complete, so that it can be centred.
+    auto placeRow = [&] {
+        if (!apply || row.isEmpty())
+            return;
+        const int shift = _centred ? std::max(0, (area.right() + 1 - (row.last().second.right() + 1)) / 2) : 0;
+        const QWidget *owner = parentWidget();
+        for (const auto &[item, logical] : row) {
+            const QRect moved = logical.translated(shift, 0);
+            item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, moved) : moved);
+        }
+        row.clear();
+    };
     for (QLayoutItem *item : _items) {
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += rowHeight + _gap;
             rowHeight = 0;
         }
-        if (apply) {
-            const QRect logical(QPoint(x, y), hint);
-            const QWidget *owner = parentWidget();
-            item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, logical) : logical);
-        }
+        row.append({item, QRect(QPoint(x, y), hint)});
         x += hint.width() + _gap;
         rowHeight = std::max(rowHeight, hint.height());
     }
+    placeRow();
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
 

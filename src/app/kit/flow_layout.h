@@ -21,12 +21,15 @@ public:
     QSize sizeHint() const override { return minimumSize(); }
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
+    // Centres every row instead of starting it at the leading edge.
+    void setCentred(bool centred) { _centred = centred; }
 
 private:
     int arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> _items;
     int _gap;
+    bool _centred = false;
 };
 
 } // namespace verso

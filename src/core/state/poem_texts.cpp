@@ -1,0 +1,66 @@
+#include "core/state/poem_texts.h"
+
+#include "core/services/i18n_extra.h"
+
+namespace verso {
+
+namespace {
+// The notes' field when notes exist and it is not empty, else the fallback.
+QString pick(const std::optional<PoemNotesResult> &notes, QString PoemNotesResult::*field,
+             const QString &fallback)
+{
+    if (notes && !((*notes).*field).isEmpty())
+        return (*notes).*field;
+    return fallback;
+}
+} // namespace
+
+QString displayTitleFor(const Poem &poem, const LocaleItem &locale, const QString &notesTitle)
+{
+    const QString &own = poem.titleFor(locale);
+    if (notesTitle.isEmpty())
+        return own;
+    if (locale.code.startsWith(QLatin1String("zh")) || notesTitle == own)
+        return notesTitle;
+    return notesTitle + QStringLiteral(" (") + own + QLatin1Char(')');
+}
+
+PoemCardTexts poemCardTexts(const Poem &poem, const LocaleItem &locale,
+                            const std::optional<PoemNotesResult> &notes)
+{
+    const QString &code = locale.code;
+    PoemCardTexts texts;
+    texts.title = displayTitleFor(poem, locale, notes ? notes->title : QString());
+    texts.author = pick(notes, &PoemNotesResult::author, poem.authorFor(locale));
+    const QString era = I18nExtra::era(code, poem.dynastySc);
+    texts.byline = era + QStringLiteral(" · ") + texts.author + QStringLiteral(" · ")
+        + I18nExtra::form(code, poem.form);
+    const QString themeLabel = pick(notes, &PoemNotesResult::theme, I18nExtra::theme(code, poem.theme));
+    const QString emotionLabel =
+        pick(notes, &PoemNotesResult::emotion, I18nExtra::emotion(code, poem.emotion));
+    auto chip = [&](PoemMetaChip::Filter filter, const char *key, const QString &label, const QString &value) {
+        return PoemMetaChip{filter, I18nExtra::t(code, QString::fromLatin1(key)) + QStringLiteral("·") + label,
+                            value};
+    };
+    texts.chips = {
+        chip(PoemMetaChip::Filter::dynasty, "dynasty", era, poem.dynastySc),
+        chip(PoemMetaChip::Filter::author, "author", texts.author, poem.authorSc),
+        chip(PoemMetaChip::Filter::theme, "theme", themeLabel, poem.theme),
+        chip(PoemMetaChip::Filter::emotion, "emotion", emotionLabel, poem.emotion),
+    };
+    texts.source = I18nExtra::t(code, QStringLiteral("source")) + QStringLiteral(": ")
+        + I18nExtra::source(code, poem.source);
+    return texts;
+}
+
+PoemPanelTexts poemPanelTexts(const Poem &poem, const LocaleItem &locale,
+                              const std::optional<PoemNotesResult> &notes)
+{
+    PoemPanelTexts texts;
+    texts.translation = pick(notes, &PoemNotesResult::translation, poem.translationFor(locale));
+    texts.appreciation = pick(notes, &PoemNotesResult::appreciation, poem.appreciationFor(locale));
+    texts.notes = notes ? notes->notes : QString();
+    return texts;
+}
+
+} // namespace verso

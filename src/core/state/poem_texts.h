@@ -1,0 +1,49 @@
+#pragma once
+// The texts the desktop poem card and the translation panel show for a poem in a locale,
+// each taken from the cached notes when they have it and from the poem otherwise: the
+// displayed title, author, byline, meta chips with the filters they set, the source line,
+// the translation, appreciation and notes. Pure functions; no widget, no fetch.
+#include "core/models/locale_item.h"
+#include "core/models/poem.h"
+#include "core/services/poem_notes_service.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace verso {
+
+// A meta chip: its label ("caption·value") and the filter it sets.
+struct PoemMetaChip {
+    enum class Filter { dynasty, author, theme, emotion };
+    Filter filter = Filter::dynasty;
+    QString label;
+    QString value; // the poem's stored (Simplified Chinese) value
+
+    friend bool operator==(const PoemMetaChip &, const PoemMetaChip &) = default;
+};
+
+struct PoemCardTexts {
+    QString title;
+    QString author;
+    QString byline;              // era · author · form
+    QList<PoemMetaChip> chips;   // dynasty, author, theme, emotion
+    QString source;              // "source caption: label"
+};
+
+struct PoemPanelTexts {
+    QString translation;
+    QString appreciation;
+    QString notes;               // "" without notes
+};
+
+// With a non-empty notes title: alone for "zh…" locales or when equal to the poem's
+// title, else "notes title (poem title)". Otherwise the poem's title.
+QString displayTitleFor(const Poem &poem, const LocaleItem &locale, const QString &notesTitle);
+
+PoemCardTexts poemCardTexts(const Poem &poem, const LocaleItem &locale,
+                            const std::optional<PoemNotesResult> &notes);
+PoemPanelTexts poemPanelTexts(const Poem &poem, const LocaleItem &locale,
+                              const std::optional<PoemNotesResult> &notes);
+
+} // namespace verso
