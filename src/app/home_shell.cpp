@@ -1,6 +1,7 @@
 #include "app/home_shell.h"
 
 #include "app/desktop/library_sidebar.h"
+#include "app/desktop/inspector_card.h"
 #include "app/desktop/poem_card.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
@@ -64,6 +65,8 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     cards->setSpacing(18);
     _poemCard = new PoemCard(_state, workspace);
     cards->addWidget(_poemCard, 14);
+    _inspectorCard = new InspectorCard(_state, workspace);
+    cards->addWidget(_inspectorCard, 10);
     row->addWidget(workspace, 1);
     _pages->addWidget(_widePage);
 
@@ -152,6 +155,8 @@ void HomeShell::refresh()
     setLayoutDirection(locale.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     setWindowTitle(_state->pageTitle());
     const Poem *poem = _state->currentPoem();
+    if (poem)
+        _state->_ensureNotesLoaded(*poem, locale);
     switch (layout) {
     case HomeLayout::Mini:
         _miniView->setPoem(poem, locale);

@@ -15,6 +15,7 @@ class BinaryMessenger;
 class Clock;
 class HomeState;
 class LibrarySidebar;
+class InspectorCard;
 class PoemCard;
 class PoemTextView;
 class Spinner;
@@ -37,6 +38,8 @@ public:
     PoemTextView *poemView() const;
     // The wide arrangement's poem card.
     PoemCard *poemCard() const { return _poemCard; }
+    // The wide arrangement's inspector and translation card.
+    InspectorCard *inspectorCard() const { return _inspectorCard; }
 
     void refresh();
 
@@ -54,6 +57,7 @@ private:
     QWidget *_widePage;
     LibrarySidebar *_sidebar;
     PoemCard *_poemCard;
+    InspectorCard *_inspectorCard;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
     QWidget *_miniPage;

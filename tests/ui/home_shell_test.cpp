@@ -3,6 +3,7 @@
 // list.
 #include "app/desktop/library_sidebar.h"
 #include "app/desktop/poem_card.h"
+#include "app/desktop/poem_view.h"
 #include "app/home_shell.h"
 #include "app/kit/poem_text_view.h"
 #include "core/services/prefs_service.h"

@@ -1,6 +1,7 @@
 #include "app/desktop/poem_view.h"
 
 #include "app/desktop/poem_view_accessible.h"
+#include "app/kit/scroll_into_view.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
@@ -11,10 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
-#include <QVariantAnimation>
 
 namespace verso {
 
@@ -64,11 +62,7 @@ PoemView::PoemView(HomeState *state, Orientation orientation, QWidget *parent)
     updateFonts();
 }
 
-PoemView::~PoemView()
-{
-    if (_scroll)
-        _scroll->stop();
-}
+PoemView::~PoemView() = default;
 
 void PoemView::refresh()
 {
@@ -260,7 +254,8 @@ void PoemView::changeEvent(QEvent *event)
 //   └─────────────────────┘  search tint: accent 0.18 fill, radius 6
 //
 // Vertical cells hold the character alone (24). Only cells meeting the dirty rectangle
-// are drawn, so a highlight tick paints two or three cells.
+// are drawn, so a highlight tick paints two or three cells. Backgrounds first, then one
+// pass per font, so the painter's font changes three times per paint, not per cell.
 void PoemView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -269,59 +264,71 @@ void PoemView::paintEvent(QPaintEvent *event)
     QList<bool> lit(_layout.cells.size(), false);
     for (const int i : _lit)
         lit[i] = true;
+    QList<int> shown;
+    shown.reserve(_layout.cells.size());
     for (const GlyphLine &line : _layout.lines) {
         if (line.cellCount == 0 || !line.box.intersects(dirty))
             continue;
-        for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i) {
-            const GlyphCell &cell = _layout.cells.at(i);
-            if (cell.box.intersects(dirty))
-                paintCell(painter, cell, lit.at(i), palette);
+        for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i)
+            if (_layout.cells.at(i).box.intersects(dirty))
+                shown.append(i);
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    for (const int i : std::as_const(shown)) {
+        const GlyphCell &cell = _layout.cells.at(i);
+        if (lit.at(i)) {
+            painter.setPen(QPen(colour(palette.accent), 1.4));
+            painter.setBrush(colour(palette.accent, 0.28));
+            painter.drawRoundedRect(cell.box.adjusted(0.7, 0.7, -0.7, -0.7), 7, 7);
+            painter.setPen(Qt::NoPen);
+        } else if (cell.searchMatch) {
+            painter.setBrush(colour(palette.accent, 0.18));
+            painter.drawRoundedRect(cell.box, 6, 6);
+        }
+        if (!cell.codePlate.isEmpty()) {
+            painter.setBrush(colour(palette.surfaceAlt));
+            painter.drawRoundedRect(cell.codePlate, 4, 4);
         }
     }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    auto draw = [&](const QString &text, GlyphText role, const QRectF &rect) {
+        const QStaticText &g = glyph(text, role);
+        const QSizeF size = g.size();
+        painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2),
+                               g);
+    };
+    const bool vertical = _orientation == Orientation::Vertical;
+    if (!vertical) {
+        painter.setFont(_fonts.reading);
+        painter.setPen(colour(palette.accent));
+        for (const int i : std::as_const(shown))
+            if (const GlyphCell &cell = _layout.cells.at(i); !cell.reading.isEmpty())
+                draw(cell.reading, GlyphText::Reading, cell.readingRect);
+        painter.setFont(_fonts.code);
+        painter.setPen(colour(palette.mutedText));
+        for (const int i : std::as_const(shown))
+            if (const GlyphCell &cell = _layout.cells.at(i); !cell.codePlate.isEmpty())
+                draw(cell.code, GlyphText::Code, cell.codePlate);
+    }
+    const GlyphText characterRole = vertical ? GlyphText::VerticalCharacter : GlyphText::Character;
+    painter.setFont(fontFor(characterRole));
+    const QColor text = colour(palette.text);
+    const QColor masked = colour(palette.accent);
+    for (const int i : std::as_const(shown)) {
+        const GlyphCell &cell = _layout.cells.at(i);
+        painter.setPen(cell.masked ? masked : text);
+        draw(cell.shownCharacter, characterRole, cell.characterRect);
+    }
+
     if (hasFocus() && _focusCell >= 0 && _focusCell < _layout.cells.size()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(colour(palette.accent), 1.2, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(_layout.cells.at(_focusCell).box.adjusted(1, 1, -1, -1), 6, 6);
     }
-}
-
-void PoemView::paintCell(QPainter &painter, const GlyphCell &cell, bool lit,
-                         const VersoPalette &palette) const
-{
-    if (lit || cell.searchMatch || !cell.codePlate.isEmpty()) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        if (lit) {
-            painter.setPen(QPen(colour(palette.accent), 1.4));
-            painter.setBrush(colour(palette.accent, 0.28));
-            painter.drawRoundedRect(cell.box.adjusted(0.7, 0.7, -0.7, -0.7), 7, 7);
-        } else if (cell.searchMatch) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour(palette.accent, 0.18));
-            painter.drawRoundedRect(cell.box, 6, 6);
-        }
-        if (!cell.codePlate.isEmpty()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour(palette.surfaceAlt));
-            painter.drawRoundedRect(cell.codePlate, 4, 4);
-        }
-        painter.setRenderHint(QPainter::Antialiasing, false);
-    }
-    auto draw = [&](const QString &text, GlyphText role, const QRectF &rect, Argb pen) {
-        const QStaticText &g = glyph(text, role);
-        const QSizeF size = g.size();
-        painter.setPen(colour(pen));
-        painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2,
-                                       rect.center().y() - size.height() / 2),
-                               g);
-    };
-    if (!cell.reading.isEmpty())
-        draw(cell.reading, GlyphText::Reading, cell.readingRect, palette.accent);
-    draw(cell.shownCharacter,
-         _orientation == Orientation::Vertical ? GlyphText::VerticalCharacter : GlyphText::Character,
-         cell.characterRect, cell.masked ? palette.accent : palette.text);
-    if (!cell.codePlate.isEmpty())
-        draw(cell.code, GlyphText::Code, cell.codePlate, palette.mutedText);
 }
 
 QList<QRect> PoemView::repaintRectsFor(const QList<int> &before, const QList<int> &after) const
@@ -364,37 +371,10 @@ void PoemView::onHighlightChanged()
 
 void PoemView::scrollLineIntoView(int line)
 {
-    if (line < 0 || line >= _layout.lines.size() || !isVisible())
+    if (line < 0 || line >= _layout.lines.size())
         return;
-    const QRectF box = _layout.lines.at(line).box;
-    const double alignment = _orientation == Orientation::Horizontal ? 0.35 : 0.5;
-    // Every scroll area around the view takes its part, as far as it can scroll.
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(w);
-        if (!area || !area->widget())
-            continue;
-        const QRect target(mapTo(area->widget(), box.topLeft().toPoint()), box.size().toSize());
-        for (const bool horizontal : {false, true}) {
-            QScrollBar *bar = horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
-            if (bar->maximum() <= 0)
-                continue;
-            const double offset = horizontal
-                ? alignedScrollOffset(target.left(), target.width(), area->viewport()->width(), alignment,
-                                      bar->maximum())
-                : alignedScrollOffset(target.top(), target.height(), area->viewport()->height(), alignment,
-                                      bar->maximum());
-            auto *animation = new QVariantAnimation(bar);
-            animation->setDuration(kScrollMs);
-            animation->setEasingCurve(QEasingCurve::OutCubic);
-            animation->setStartValue(bar->value());
-            animation->setEndValue(qRound(offset));
-            connect(animation, &QVariantAnimation::valueChanged, bar,
-                    [bar](const QVariant &value) { bar->setValue(value.toInt()); });
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
-            if (w == parentWidget() || !_scroll)
-                _scroll = animation;
-        }
-    }
+    scrollIntoView(this, _layout.lines.at(line).box.toAlignedRect(),
+                   _orientation == Orientation::Horizontal ? 0.35 : 0.5, kScrollMs);
 }
 
 QString PoemView::plainText() const

@@ -12,11 +12,8 @@
 
 #include <QFont>
 #include <QHash>
-#include <QPointer>
 #include <QStaticText>
 #include <QWidget>
-
-class QVariantAnimation;
 
 namespace verso {
 
@@ -95,7 +92,6 @@ private:
     void onHighlightChanged();
     void scrollLineIntoView(int line);
     void moveFocus(int step);
-    void paintCell(QPainter &painter, const GlyphCell &cell, bool lit, const VersoPalette &palette) const;
 
     HomeState *_state;
     Orientation _orientation;
@@ -111,7 +107,6 @@ private:
     mutable QHash<QString, double> _widths[4];
     mutable QHash<QString, QStaticText> _glyphs[4];
     mutable QHash<int, PoemGlyphLayout> _heightCache;
-    QPointer<QVariantAnimation> _scroll;
 };
 
 } // namespace verso

@@ -53,6 +53,24 @@ PoemCardTexts poemCardTexts(const Poem &poem, const LocaleItem &locale,
     return texts;
 }
 
+InspectorTexts inspectorTexts(const CharAnnotation &annotation, const QString &word,
+                              const QString &code)
+{
+    auto t = [&code](const char *key) { return I18nExtra::t(code, QString::fromLatin1(key)); };
+    InspectorTexts texts;
+    texts.readings = t("pinyin") + QLatin1Char(' ') + annotation.pinyin + QStringLiteral(" · ") + t("bopomofo")
+        + QLatin1Char(' ') + annotation.bopomofo + QStringLiteral(" · ") + t("jyutping") + QLatin1Char(' ')
+        + annotation.jyutping;
+    texts.codes = t("cangjie") + QStringLiteral(": ") + annotation.cangjie + QStringLiteral(" ｜ ") + t("quick")
+        + QStringLiteral(": ") + annotation.quick;
+    if (!annotation.definition.isEmpty())
+        texts.gloss = t("unihan") + QStringLiteral(": ") + annotation.definition;
+    texts.readChar = t("readChar") + QStringLiteral("「") + annotation.character + QStringLiteral("」");
+    if (word.size() >= 2)
+        texts.readWord = t("readWord") + QStringLiteral("「") + word + QStringLiteral("」");
+    return texts;
+}
+
 PoemPanelTexts poemPanelTexts(const Poem &poem, const LocaleItem &locale,
                               const std::optional<PoemNotesResult> &notes)
 {
