@@ -349,24 +349,31 @@ QList<QRect> PoemView::repaintRectsFor(const QList<int> &before, const QList<int
 
 void PoemView::onHighlightChanged()
 {
-    const std::optional<HighlightSpan> span = spanOf(_state->tts()->highlight());
+    showHighlight(spanOf(_state->tts()->highlight()));
+}
+
+QList<QRect> PoemView::showHighlight(const std::optional<HighlightSpan> &span)
+{
+    QList<QRect> dirty;
     const QList<int> now = _layout.litCells(span);
     if (now != _lit) {
-        for (const QRect &rect : repaintRectsFor(_lit, now))
+        dirty = repaintRectsFor(_lit, now);
+        for (const QRect &rect : std::as_const(dirty))
             update(rect);
         _lit = now;
     }
     // Only the orientation on screen keeps its line in view.
     if (!isVisible())
-        return;
+        return dirty;
     const int line = _layout.lineToScroll(span, _state->lastScrolledLineStart());
     if (line < 0)
-        return;
+        return dirty;
     _state->setLastScrolledLineStart(_layout.lines.at(line).startOffset);
     ++_scrollCount;
     Q_EMIT lineScrolled(line);
     // After the frame that shows the new highlight.
     QTimer::singleShot(0, this, [this, line] { scrollLineIntoView(line); });
+    return dirty;
 }
 
 void PoemView::scrollLineIntoView(int line)

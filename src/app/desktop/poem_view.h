@@ -51,6 +51,10 @@ public:
     QString cellAccessibleDescription(int cell) const;
     // "reading:…;code:…;" for the cell's text attributes.
     QString cellAttributes(int cell) const;
+    // Lights the cells a highlight covers, asks for a repaint of the cells whose look
+    // changed (returned) and brings a newly recited line into view. The recitation
+    // service's highlight arrives here.
+    QList<QRect> showHighlight(const std::optional<HighlightSpan> &span);
     // The rectangles a highlight change from `before` to `after` repaints.
     QList<QRect> repaintRectsFor(const QList<int> &before, const QList<int> &after) const;
     // How many line scrolls have started (a recited line brought into view).

@@ -37,6 +37,7 @@ public:
     // Lays out again only when the text or the style changed.
     void setContent(const QString &text, const Style &style);
     QString text() const { return _text; }
+    const Style &style() const { return _style; }
     const QList<KaraokeRun> &runs() const { return _runs; }
     QString selectedText() const;
     void selectAll();
