@@ -1,36 +1,41 @@
-#include "app/app_entry.h"
+// The application module's entry point (see abi/verso_abi.h). The runner has already set
+// up the process-wide services in the shared core (messenger, registrar, service URL);
+// this only points the asset reader at the runner's data folder and makes the view.
+#include "abi/verso_abi.h"
 
 #include "app/home_shell.h"
-#include "core/services/service_endpoints.h"
+#include "core/platform/asset_bundle.h"
 #include "core/state/home_state.h"
-#include "platform/system_platform_appearance.h"
 #include "platform/font_registry.h"
+#include "platform/system_platform_appearance.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
-extern "C" Q_DECL_EXPORT QWidget *verso_app_create_view(const VersoProject *project, VersoHost *host)
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "verso.app")
+} // namespace
+
+extern "C" Q_DECL_EXPORT void *verso_app_create_view(const VersoProject *project)
 {
-    // The window channels and platform facilities are the runner's.
-    verso::adoptHost(host);
-    QStringList arguments;
-    if (project) {
-        // Assets are read from the runner's data folder unless the environment says otherwise.
-        if (project->dataDir && *project->dataDir && qEnvironmentVariableIsEmpty("VERSO_DATA_DIR"))
-            qputenv("VERSO_DATA_DIR", QByteArray(project->dataDir));
-        for (int i = 0; i < project->argumentCount && project->arguments; ++i)
-            arguments.append(QString::fromUtf8(project->arguments[i] ? project->arguments[i] : ""));
+    if (!project || project->abiVersion != VERSO_ABI_VERSION) {
+        qCWarning(lcApp) << "The runner speaks another module interface:"
+                         << (project ? project->abiVersion : 0) << "expected" << VERSO_ABI_VERSION;
+        return nullptr;
     }
-    // The Verso* font families and the icon font; the icon font is read from the data
-    // folder, so this follows the data folder's set-up.
+    if (project->dataDir && *project->dataDir)
+        verso::AssetBundle::setDataDir(QString::fromUtf8(project->dataDir));
+    QStringList arguments;
+    for (int i = 0; i < project->argumentCount && project->arguments; ++i)
+        arguments.append(QString::fromUtf8(project->arguments[i] ? project->arguments[i] : ""));
+    // The Verso* font families and the icon font, read from the data folder.
     verso::FontRegistry::install();
-    // This module has its own copy of the endpoint settings: "--service-url=" applies here.
-    verso::ServiceEndpoints::applyArguments(arguments);
-    // This module's own copy of the platform seam reads the system's languages and brightness.
+    // The system's languages and brightness.
     verso::installSystemPlatformAppearance();
     auto *shell = new verso::HomeShell(arguments);
     // Once the screen has loaded, a silent corpus update check runs (at most once).
     verso::HomeState *state = shell->state();
     QObject::connect(state, &verso::HomeState::loadingFinished, state,
                      [state] { state->_checkCorpusOta(true); }, Qt::SingleShotConnection);
-    return shell;
+    return static_cast<QWidget *>(shell);
 }

@@ -1,5 +1,6 @@
 #include "runner/host_window.h"
 
+#include "core/platform/audio_player.h"
 #include "core/platform/method_channel.h"
 #include "runner/runner_logging.h"
 #include "runner/runner_plugins.h"
@@ -18,11 +19,10 @@ HostWindow::HostWindow(RunnerProject project, ViewFactory viewFactory)
     _dataDirectoryUtf8 = _project.dataDirectory.toUtf8();
     for (const QByteArray &argument : _project.arguments)
         _argumentPointers.push_back(argument.constData());
+    _projectDescription.abiVersion = VERSO_ABI_VERSION;
     _projectDescription.dataDir = _dataDirectoryUtf8.constData();
     _projectDescription.argumentCount = static_cast<int>(_argumentPointers.size());
     _projectDescription.arguments = _argumentPointers.empty() ? nullptr : _argumentPointers.data();
-    _host.messenger = &_messenger;
-    _host.registrar = &_registrar;
 }
 
 HostWindow::~HostWindow()
@@ -30,7 +30,7 @@ HostWindow::~HostWindow()
     release();
 }
 
-QWidget *HostWindow::loadViewFromLibrary(const VersoProject &project, VersoHost &host)
+QWidget *HostWindow::loadViewFromLibrary(const VersoProject &project)
 {
     _library.setFileName(_project.libraryPath());
     const auto create = reinterpret_cast<VersoCreateViewFunction>(
@@ -39,7 +39,20 @@ QWidget *HostWindow::loadViewFromLibrary(const VersoProject &project, VersoHost 
         qCWarning(lcRunner) << "Cannot use the application module:" << _library.errorString();
         return nullptr;
     }
-    return create(&project, &host);
+    return static_cast<QWidget *>(create(&project));
+}
+
+void HostWindow::installDefaults()
+{
+    BinaryMessenger::setDefault(&_messenger);
+    PluginRegistrar::setCurrent(&_registrar);
+    // The facilities are registered once the view exists, so the factory is looked up at
+    // each creation rather than copied now.
+    AudioPlayer::setFactory([registrar = &_registrar]() -> std::unique_ptr<AudioPlayer> {
+        const PluginRegistrar::AudioPlayerFactory &factory = registrar->audioPlayerFactory();
+        return factory ? factory() : nullptr;
+    });
+    _defaultsInstalled = true;
 }
 
 bool HostWindow::onCreate()
@@ -47,9 +60,11 @@ bool HostWindow::onCreate()
     if (!Win32Window::onCreate())
         return false;
 
-    _view = _viewFactory ? _viewFactory(_projectDescription, _host)
-                         : loadViewFromLibrary(_projectDescription, _host);
+    installDefaults();
+    _view = _viewFactory ? _viewFactory(_projectDescription)
+                         : loadViewFromLibrary(_projectDescription);
     if (!_view) {
+        release();
         std::fputs("Failed to create view controller.\n", stderr);
         std::fflush(stderr);
         return false;
@@ -110,6 +125,15 @@ void HostWindow::release()
     }
     delete _view;
     _view = nullptr;
+    if (_defaultsInstalled) {
+        _defaultsInstalled = false;
+        if (BinaryMessenger::defaultMessenger() == &_messenger)
+            BinaryMessenger::setDefault(nullptr);
+        if (PluginRegistrar::current() == &_registrar) {
+            PluginRegistrar::setCurrent(nullptr);
+            AudioPlayer::setFactory({});
+        }
+    }
 }
 
 } // namespace verso

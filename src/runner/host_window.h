@@ -3,9 +3,12 @@
 // application module (data/app.so), shows the application's view as its only content,
 // registers the runner's platform facilities and answers the title channel
 // ("inc.quoven.verso/window") and the window-mode channel ("verso/window") on its
-// messenger. It shows itself once the view can draw its first frame. Closing it releases
-// the window-mode channel, then the title channel, then the view. Main thread only.
-#include "app/app_entry.h"
+// messenger. While it holds a view, its messenger, registrar and audio player are the
+// process's defaults (the core is one shared library, so the application module sees the
+// same ones). It shows itself once the view can draw its first frame. Closing it releases
+// the window-mode channel, then the title channel, then the view, then the defaults.
+// Main thread only.
+#include "abi/verso_abi.h"
 #include "core/platform/binary_messenger.h"
 #include "core/platform/plugin_registrar.h"
 #include "runner/runner_project.h"
@@ -27,7 +30,7 @@ class HostWindow : public Win32Window {
 public:
     // Makes the application's view; the default loads it from the project's app.so.
     // Returns null when no view can be made.
-    using ViewFactory = std::function<QWidget *(const VersoProject &project, VersoHost &host)>;
+    using ViewFactory = std::function<QWidget *(const VersoProject &project)>;
 
     explicit HostWindow(RunnerProject project, ViewFactory viewFactory = {});
     ~HostWindow() override;
@@ -45,7 +48,8 @@ protected:
     void onWindowDestroy() override;
 
 private:
-    QWidget *loadViewFromLibrary(const VersoProject &project, VersoHost &host);
+    QWidget *loadViewFromLibrary(const VersoProject &project);
+    void installDefaults();
     void release();
 
     RunnerProject _project;
@@ -54,7 +58,6 @@ private:
     QByteArray _dataDirectoryUtf8;
     std::vector<const char *> _argumentPointers;
     VersoProject _projectDescription{};
-    VersoHost _host{};
 
     BinaryMessenger _messenger;
     PluginRegistrar _registrar;
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<MethodChannel> _titleChannel;
     std::unique_ptr<MethodChannel> _windowModeChannel;
     bool _revealed = false;
+    bool _defaultsInstalled = false;
 };
 
 } // namespace verso

@@ -5,6 +5,7 @@
 #include "support/test_paths.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -265,6 +266,13 @@ TEST(RunnerProcess, WithoutAppModuleExitsWithOne)
     const QString copy = directory.filePath(QStringLiteral("verso"));
     ASSERT_TRUE(QFile::copy(test::buildPath(QStringLiteral("verso")), copy));
     QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The shared libraries beside it, as installed; only the application module is missing.
+    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("data")));
+    for (const char *library : {"libverso_core.so", "libverso_platform.so"}) {
+        const QString name = QString::fromLatin1(library);
+        ASSERT_TRUE(QFile::link(test::buildPath(QStringLiteral("data/") + name),
+                                directory.filePath(QStringLiteral("data/") + name)));
+    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -31,7 +31,7 @@ MethodReply call(BinaryMessenger &messenger, const QString &method, const QVaria
 TEST(ScaledHostWindow, MiniWindowIsScaledInPhysicalPixels)
 {
     ASSERT_TRUE(scaled);
-    HostWindow window(RunnerProject{}, [](const VersoProject &, VersoHost &) { return new QWidget; });
+    HostWindow window(RunnerProject{}, [](const VersoProject &) { return new QWidget; });
     ASSERT_TRUE(window.open(QStringLiteral("Verso"), {20, 20}, {400, 300}));
     QSignalSpy revealed(&window, &HostWindow::revealed);
     ASSERT_TRUE(revealed.wait());

@@ -6,9 +6,11 @@
 #include "runner/host_window.h"
 #include "runner/widget_window_surface.h"
 #include "support/qt_printers.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
+#include <QLibrary>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
@@ -37,11 +39,13 @@ protected:
         RunnerProject project;
         project.dataDirectory = QStringLiteral("/nonexistent");
         project.arguments = {"--one", QStringLiteral("诗").toUtf8()};
-        window = std::make_unique<HostWindow>(project, [this](const VersoProject &p, VersoHost &host) {
+        window = std::make_unique<HostWindow>(project, [this](const VersoProject &p) {
+            seenAbiVersion = p.abiVersion;
+            seenMessenger = BinaryMessenger::defaultMessenger();
+            seenRegistrar = PluginRegistrar::current();
             seenDataDir = QString::fromUtf8(p.dataDir);
             for (int i = 0; i < p.argumentCount; ++i)
                 seenArguments.append(QString::fromUtf8(p.arguments[i]));
-            seenHost = &host;
             auto *view = new QWidget;
             view->setFocusPolicy(Qt::StrongFocus);
             return view;
@@ -72,10 +76,12 @@ protected:
     std::unique_ptr<HostWindow> window;
     QString seenDataDir;
     QStringList seenArguments;
-    VersoHost *seenHost = nullptr;
+    int seenAbiVersion = 0;
+    BinaryMessenger *seenMessenger = nullptr;
+    PluginRegistrar *seenRegistrar = nullptr;
 };
 
-TEST_F(HostWindowTest, ViewFillsTheWindowAndSeesTheProjectAndHost)
+TEST_F(HostWindowTest, ViewFillsTheWindowAndSeesTheProjectAndTheRunnersServices)
 {
     EXPECT_TRUE(window->isVisible());
     // The frame's corner goes to the origin, the client area gets the size.
@@ -86,9 +92,10 @@ TEST_F(HostWindowTest, ViewFillsTheWindowAndSeesTheProjectAndHost)
     EXPECT_EQ(window->view()->geometry(), window->rect());
     EXPECT_EQ(seenDataDir, QStringLiteral("/nonexistent"));
     EXPECT_EQ(seenArguments, (QStringList{QStringLiteral("--one"), QStringLiteral("诗")}));
-    ASSERT_NE(seenHost, nullptr);
-    EXPECT_EQ(seenHost->messenger, &window->messenger());
-    EXPECT_EQ(seenHost->registrar, &window->registrar());
+    EXPECT_EQ(seenAbiVersion, VERSO_ABI_VERSION);
+    // The view is made with the window's messenger and registrar already the defaults.
+    EXPECT_EQ(seenMessenger, &window->messenger());
+    EXPECT_EQ(seenRegistrar, &window->registrar());
     EXPECT_EQ(window->registrar().registered(),
               (QStringList{PluginRegistrar::kAudioPlayer, PluginRegistrar::kUrlLauncher,
                            PluginRegistrar::kShareFacility}));
@@ -179,16 +186,18 @@ TEST_F(HostWindowTest, ClosingReleasesTheChannelsAndTheView)
     EXPECT_FALSE(window->messenger().hasMessageHandler(QStringLiteral("inc.quoven.verso/window")));
     EXPECT_EQ(mode(QStringLiteral("setAlwaysOnTop"), QVariantMap{}).kind,
               MethodReply::Kind::notImplemented);
+    // The process's defaults are the built-in ones again.
+    EXPECT_NE(BinaryMessenger::defaultMessenger(), &window->messenger());
+    EXPECT_NE(PluginRegistrar::current(), &window->registrar());
+    EXPECT_EQ(AudioPlayer::create(), nullptr);
     // The native window goes once the close has been delivered.
     QCoreApplication::processEvents();
     EXPECT_EQ(window->handle(), nullptr);
 }
 
-TEST(HostWindowAdoption, TheApplicationReachesTheRunnersFacilities)
+TEST(HostWindowDefaults, TheApplicationReachesTheRunnersFacilities)
 {
-    // What app.so's entry point does with the host, here in the test's own module.
-    HostWindow window(RunnerProject{}, [](const VersoProject &, VersoHost &host) {
-        adoptHost(&host);
+    HostWindow window(RunnerProject{}, [](const VersoProject &) {
         // Made before the runner registers anything: the audio player must still come
         // from the registration that follows.
         return new QWidget;
@@ -232,7 +241,7 @@ TEST(HostWindowLoading, AMissingOrBrokenModuleFailsTheOpen)
     const Case cases[] = {
         {"no app.so", empty.path(), {}},
         {"app.so is not a library", broken.path(), {}},
-        {"no view", empty.path(), [](const VersoProject &, VersoHost &) -> QWidget * { return nullptr; }},
+        {"no view", empty.path(), [](const VersoProject &) -> QWidget * { return nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +255,16 @@ TEST(HostWindowLoading, AMissingOrBrokenModuleFailsTheOpen)
         EXPECT_NE(errors.find("Failed to create view controller.\n"), std::string::npos) << errors;
         EXPECT_FALSE(window.messenger().hasMessageHandler(QStringLiteral("verso/window")));
     }
+}
+
+TEST(ApplicationModule, RefusesADescriptionOfAnotherInterfaceVersion)
+{
+    QLibrary module(test::buildPath(QStringLiteral("data/app.so")));
+    const auto create = reinterpret_cast<VersoCreateViewFunction>(module.resolve(VERSO_APP_ENTRY_SYMBOL));
+    ASSERT_NE(create, nullptr) << module.errorString().toStdString();
+    EXPECT_EQ(create(nullptr), nullptr);
+    const VersoProject newer{VERSO_ABI_VERSION + 1, "/nonexistent", 0, nullptr};
+    EXPECT_EQ(create(&newer), nullptr);
 }
 
 } // namespace

@@ -3,14 +3,36 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 namespace verso {
+
+namespace {
+// Set on the main thread at start-up, read from loader threads.
+QMutex dataDirMutex;
+QString &configuredDataDir()
+{
+    static QString directory;
+    return directory;
+}
+} // namespace
+
+void AssetBundle::setDataDir(const QString &directory)
+{
+    const QMutexLocker lock(&dataDirMutex);
+    configuredDataDir() = directory;
+}
 
 QString AssetBundle::dataDir()
 {
     const QString overridden = qEnvironmentVariable("VERSO_DATA_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(overridden);
+    {
+        const QMutexLocker lock(&dataDirMutex);
+        if (!configuredDataDir().isEmpty())
+            return QDir::cleanPath(configuredDataDir());
+    }
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
 }
 

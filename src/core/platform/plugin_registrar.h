@@ -1,7 +1,7 @@
 #pragma once
 // PluginRegistrar: the platform facilities the application reaches through its host —
 // the audio player, the URL launcher and the share facility. The runner registers the
-// real ones and hands its registrar to the application (VersoHost); without a runner
+// real ones and makes its registrar the current one (setCurrent); without a runner
 // (tests, verso-cli) the built-in registrar's defaults apply: no audio player, a URL
 // launcher that opens nothing and answers false, and a share facility that does nothing.
 // Main thread only.
