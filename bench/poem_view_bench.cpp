@@ -21,7 +21,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -87,10 +88,12 @@ Fixture &fixture()
         LocalPrefs::setStorePath(home.filePath(QStringLiteral("prefs.sqlite")));
         LocalPrefs::saveLocaleCode(QStringLiteral("zh-CN"));
         made.state = std::make_unique<HomeState>();
-        QSignalSpy finished(made.state.get(), &HomeState::loadingFinished);
+        QEventLoop loop;
+        QObject::connect(made.state.get(), &HomeState::loadingFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         made.state->_loadData();
-        if (finished.isEmpty())
-            finished.wait(30000);
+        if (made.state->loading())
+            loop.exec();
         made.state->setShowPhonetic(true);
         made.state->setShowCangjie(true);
         // Tall enough for the whole poem: a step never scrolls, so it paints only itself.
