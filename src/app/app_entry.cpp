@@ -5,12 +5,15 @@
 
 #include "app/home_shell.h"
 #include "core/platform/asset_bundle.h"
+#include "core/services/prefs_service.h"
+#include "core/state/view_options.h"
 #include "core/state/home_state.h"
 #include "platform/font_registry.h"
 #include "platform/system_platform_appearance.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 Q_LOGGING_CATEGORY(lcApp, "verso.app")
@@ -28,6 +31,13 @@ extern "C" Q_DECL_EXPORT void *verso_app_create_view(const VersoProject *project
     QStringList arguments;
     for (int i = 0; i < project->argumentCount && project->arguments; ++i)
         arguments.append(QString::fromUtf8(project->arguments[i] ? project->arguments[i] : ""));
+    // A picture shows the reader as a first run would, in the state the options ask for,
+    // and leaves the person's own settings and bookmarks alone.
+    if (verso::ViewOptions::parse(arguments).screenshotPath || !qEnvironmentVariableIsEmpty("VERSO_SCREENSHOT")) {
+        static QTemporaryDir store;
+        if (store.isValid())
+            verso::LocalPrefs::setStorePath(store.filePath(QStringLiteral("prefs.sqlite")));
+    }
     // The Verso* font families and the icon font, read from the data folder.
     verso::FontRegistry::install();
     // The system's languages and brightness.

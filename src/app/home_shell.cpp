@@ -1,24 +1,27 @@
 #include "app/home_shell.h"
 
-#include "app/desktop/library_sidebar.h"
 #include "app/desktop/inspector_card.h"
+#include "app/desktop/library_sidebar.h"
 #include "app/desktop/poem_card.h"
+#include "app/desktop/top_toolbar.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
-#include "core/state/home_state.h"
+#include "app/kit/theme_tokens.h"
 #include "core/state/verso_app_state.h"
 
+#include <QCoreApplication>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 
 namespace verso {
 
 namespace {
-QColor colour(Argb argb)
-{
-    return QColor::fromRgba(argb);
-}
+
+Q_LOGGING_CATEGORY(lcShell, "verso.shell")
 
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {
@@ -30,17 +33,22 @@ QScrollArea *scrolling(QWidget *content, QWidget *parent)
     content->setAutoFillBackground(false);
     return area;
 }
+
 } // namespace
 
 HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger *messenger,
-                     QWidget *parent)
+                     QWidget *parent, VersoAppState *appState)
     : QWidget(parent)
 {
-    _appState = new VersoAppState(nullptr, this);
+    setObjectName(QStringLiteral("homeShell"));
+    // The theme's palette reaches every child (and every dialog opened on the shell)
+    // through the usual propagation; the style sheet only adds what its rules say.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+    _appState = appState ? appState : new VersoAppState(nullptr, this);
     _state = new HomeState(clock, messenger, this);
     _state->setSkin(_appState->_effectiveSkin());
     _state->setLaunchArguments(arguments);
-    setAutoFillBackground(true);
+    _viewOptions = ViewOptions::parse(arguments);
 
     _pages = new QStackedWidget(this);
     auto *root = new QVBoxLayout(this);
@@ -53,6 +61,7 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     centre->addWidget(_spinner, 0, Qt::AlignCenter);
     _pages->addWidget(_loadingPage);
 
+    // Wide: the sidebar on the leading side, then the workspace (toolbar over the cards).
     _widePage = new QWidget(_pages);
     auto *row = new QHBoxLayout(_widePage);
     row->setContentsMargins(0, 0, 0, 0);
@@ -60,13 +69,20 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     _sidebar = new LibrarySidebar(_state, _widePage);
     row->addWidget(_sidebar);
     auto *workspace = new QWidget(_widePage);
-    auto *cards = new QHBoxLayout(workspace);
-    cards->setContentsMargins(24, 24, 24, 24);
-    cards->setSpacing(18);
+    workspace->setObjectName(QStringLiteral("workspace"));
+    auto *column = new QVBoxLayout(workspace);
+    column->setContentsMargins(tokens::workspacePadding, tokens::workspacePadding, tokens::workspacePadding,
+                               tokens::workspacePadding);
+    column->setSpacing(tokens::toolbarGap);
+    _toolbar = new TopToolbar(_state, _appState, workspace);
+    column->addWidget(_toolbar);
+    auto *cards = new QHBoxLayout;
+    cards->setSpacing(tokens::cardGap);
     _poemCard = new PoemCard(_state, workspace);
-    cards->addWidget(_poemCard, 14);
+    cards->addWidget(_poemCard, tokens::poemCardStretch);
     _inspectorCard = new InspectorCard(_state, workspace);
-    cards->addWidget(_inspectorCard, 10);
+    cards->addWidget(_inspectorCard, tokens::panelStretch);
+    column->addLayout(cards, 1);
     row->addWidget(workspace, 1);
     _pages->addWidget(_widePage);
 
@@ -80,11 +96,18 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     _miniPage = _miniView;
     _pages->addWidget(_miniPage);
 
-    connect(_state, &HomeState::changed, this, &HomeShell::refresh);
+    connect(_toolbar, &TopToolbar::languageRequested, this, &HomeShell::showLanguagePicker);
+    connect(_toolbar, &TopToolbar::settingsRequested, this, &HomeShell::showSettings);
+    connect(_toolbar, &TopToolbar::shareRequested, this, &HomeShell::showShareCard);
+    connect(_state, &HomeState::fieldsChanged, this, &HomeShell::onFieldsChanged);
     connect(_appState, &VersoAppState::changed, this, [this] {
         _state->setSkin(_appState->_effectiveSkin());
-        refresh();
+        _toolbar->refreshAppearance();
     });
+    if (_viewOptions.changesState()) {
+        connect(_state, &HomeState::loadingFinished, this, &HomeShell::applyViewOptions);
+        connect(_appState, &VersoAppState::savedAppearanceApplied, this, &HomeShell::applyViewOptions);
+    }
     applyTheme();
     refresh();
     // Loading starts after the first frame, which shows the progress indicator.
@@ -117,62 +140,131 @@ QString HomeShell::arrangement() const
 
 void HomeShell::applyTheme()
 {
-    const VersoSkin skin = _state->skin();
-    const QString code = _state->activeLocale().code;
-    const QString key = QString::number(int(skin)) + code;
-    if (key == _themeKey)
+    const Theme theme(_state->skin(), _state->hasActiveLocale() ? _state->activeLocale().code
+                                                                : QStringLiteral("zh-CN"));
+    if (_themeApplied && theme == _theme)
         return;
-    _themeKey = key;
-    const VersoThemeData theme = buildVersoThemeData(skin, code);
-    const VersoPalette &p = theme.palette;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colour(p.background));
-    palette.setColor(QPalette::Base, colour(p.surface));
-    palette.setColor(QPalette::AlternateBase, colour(p.surfaceAlt));
-    palette.setColor(QPalette::Button, colour(p.surfaceAlt));
-    palette.setColor(QPalette::WindowText, colour(p.text));
-    palette.setColor(QPalette::Text, colour(p.text));
-    palette.setColor(QPalette::ButtonText, colour(p.text));
-    palette.setColor(QPalette::PlaceholderText, colour(p.mutedText));
-    palette.setColor(QPalette::Highlight, colour(p.accent));
-    palette.setColor(QPalette::HighlightedText, colour(p.surface));
-    palette.setColor(QPalette::Mid, colour(p.border));
-    setPalette(palette);
-    QFont font = this->font();
-    font.setFamilies(QStringList{theme.fontFamily} + theme.fontFallback);
-    setFont(font);
+    _themeApplied = true;
+    _theme = theme;
+    // One palette and one style sheet for the whole screen, set once per change. The
+    // style sheet first: applying it re-polishes the children, and the palette set after
+    // it is the one they keep.
+    setStyleSheet(theme.styleSheet());
+    setFont(theme.font(tokens::bodyPx));
+    setPalette(theme.palette());
+    _sidebar->setTheme(theme);
+    _toolbar->setTheme(theme);
+    update();
+}
+
+void HomeShell::onFieldsChanged(HomeChanges changes)
+{
+    if (changes & (HomeChange::Skin | HomeChange::Locale | HomeChange::Corpus)) {
+        refresh();
+        return;
+    }
+    if (changes & HomeChange::MiniMode)
+        showArrangement();
+    if (_state->loading())
+        return;
+    if (changes & HomeChange::Filters)
+        _sidebar->refreshFilters();
+    else if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
+        _sidebar->refreshMarks();
+    if (changes & HomeChange::Annotations)
+        _toolbar->refreshToggles();
+    if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
+        _toolbar->refreshBookmark();
+    if (changes & (HomeChange::Selection | HomeChange::Notes))
+        setWindowTitle(_state->pageTitle());
+    if (changes & (HomeChange::Selection | HomeChange::MiniMode))
+        showPoem();
 }
 
 void HomeShell::refresh()
 {
     applyTheme();
-    const HomeLayout layout = homeLayoutFor(_state->loading(), _state->miniMode(), width());
-    if (layout == HomeLayout::Loading) {
-        _pages->setCurrentWidget(_loadingPage);
-        return;
+    if (!_state->loading()) {
+        setLayoutDirection(_state->activeLocale().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        setWindowTitle(_state->pageTitle());
+        _sidebar->refresh();
+        _toolbar->refresh();
     }
+    showArrangement();
+    showPoem();
+}
+
+void HomeShell::showArrangement()
+{
+    switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
+    case HomeLayout::Loading: _pages->setCurrentWidget(_loadingPage); break;
+    case HomeLayout::Mini: _pages->setCurrentWidget(_miniPage); break;
+    case HomeLayout::Wide: _pages->setCurrentWidget(_widePage); break;
+    case HomeLayout::Narrow: _pages->setCurrentWidget(_narrowPage); break;
+    }
+}
+
+void HomeShell::showPoem()
+{
+    if (_state->loading())
+        return;
     const LocaleItem &locale = _state->activeLocale();
-    setLayoutDirection(locale.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    setWindowTitle(_state->pageTitle());
     const Poem *poem = _state->currentPoem();
+    // Every arrangement asks for the shown poem's notes; repeated asks cost nothing.
     if (poem)
         _state->_ensureNotesLoaded(*poem, locale);
-    switch (layout) {
-    case HomeLayout::Mini:
-        _miniView->setPoem(poem, locale);
-        _pages->setCurrentWidget(_miniPage);
-        break;
-    case HomeLayout::Wide:
-        _sidebar->refresh();
-        _pages->setCurrentWidget(_widePage);
-        break;
-    case HomeLayout::Narrow:
-        _narrowView->setPoem(poem, locale);
-        _pages->setCurrentWidget(_narrowPage);
-        break;
-    case HomeLayout::Loading:
-        break;
+    if (PoemTextView *view = poemView())
+        view->setPoem(poem, locale);
+}
+
+void HomeShell::applyViewOptions()
+{
+    if (_viewOptionsApplied || _state->loading() || !_appState->savedAppearanceLoaded())
+        return;
+    _viewOptionsApplied = true;
+    const ViewOptions &o = _viewOptions;
+    if (o.locale) {
+        for (const LocaleItem &item : _state->locales()) {
+            if (item.code.compare(*o.locale, Qt::CaseInsensitive) == 0
+                || item.slug.compare(*o.locale, Qt::CaseInsensitive) == 0) {
+                _state->_switchLocale(item, false);
+                break;
+            }
+        }
     }
+    if (o.skin)
+        _appState->_handleSkinChanged(*o.skin);
+    if (o.appearance)
+        _appState->_handleAppearanceChanged(*o.appearance);
+    if (o.poem)
+        _state->_openPoemBySlug(*o.poem);
+    if (o.phonetic)
+        _state->setShowPhonetic(*o.phonetic);
+    if (o.cangjie)
+        _state->setShowCangjie(*o.cangjie);
+    if (o.quick)
+        _state->setUseQuick(*o.quick);
+    if (o.vertical)
+        _state->setVertical(*o.vertical);
+    if (o.recite)
+        _state->setReciteMode(*o.recite);
+    if (o.search)
+        _state->_onSearchChanged(*o.search);
+}
+
+void HomeShell::showLanguagePicker()
+{
+    qCDebug(lcShell) << "The language picker is not part of this build yet";
+}
+
+void HomeShell::showSettings()
+{
+    qCDebug(lcShell) << "The settings dialog is not part of this build yet";
+}
+
+void HomeShell::showShareCard()
+{
+    qCDebug(lcShell) << "The share card dialog is not part of this build yet";
 }
 
 void HomeShell::resizeEvent(QResizeEvent *event)
@@ -183,8 +275,16 @@ void HomeShell::resizeEvent(QResizeEvent *event)
         : shown == u"narrow"                   ? _narrowPage
         : shown == u"mini"                     ? _miniPage
                                                : _loadingPage;
-    if (_pages->currentWidget() != expected)
-        refresh();
+    if (_pages->currentWidget() != expected) {
+        showArrangement();
+        showPoem();
+    }
+}
+
+void HomeShell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    _theme.paintBackground(painter, rect());
 }
 
 } // namespace verso

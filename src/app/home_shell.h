@@ -1,68 +1,93 @@
 #pragma once
 // The reader's one screen. Owns the root appearance state and the main-screen state and
-// shows, after every change, the arrangement they call for: a progress indicator while
-// loading, then the mini window, the wide arrangement (library beside the poem) from 900
-// logical pixels, or the narrow one. Everything shown comes from the state; the widgets
-// only call its actions.
+// shows the arrangement they call for: a progress indicator while loading, then the mini
+// window, the wide arrangement (library sidebar beside the workspace: toolbar over the
+// poem card) from 900 logical pixels, or the narrow one. The theme (palette, style sheet,
+// fonts, optical scale) follows the effective skin and the interface locale and is
+// re-applied once per change; the background and its gradient are painted here.
+// Everything shown comes from the state; the widgets only call its actions, and each
+// redraws only what a change touches (HomeState::fieldsChanged).
+#include "app/kit/theme.h"
+#include "core/state/home_state.h"
+#include "core/state/view_options.h"
+
 #include <QStringList>
 #include <QWidget>
 
 class QStackedWidget;
+class QBoxLayout;
 
 namespace verso {
 
 class BinaryMessenger;
 class Clock;
-class HomeState;
-class LibrarySidebar;
 class InspectorCard;
+class LibrarySidebar;
 class PoemCard;
 class PoemTextView;
 class Spinner;
+class TopToolbar;
 class VersoAppState;
 
 class HomeShell : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` are the runner's arguments after the program path. Loading starts at once.
+    // `arguments` are the runner's arguments after the program path. Loading starts at
+    // once. `appState` nullptr makes one owned by the shell.
     explicit HomeShell(const QStringList &arguments = {}, Clock *clock = nullptr,
-                       BinaryMessenger *messenger = nullptr, QWidget *parent = nullptr);
+                       BinaryMessenger *messenger = nullptr, QWidget *parent = nullptr,
+                       VersoAppState *appState = nullptr);
     ~HomeShell() override;
 
     HomeState *state() const { return _state; }
     VersoAppState *appState() const { return _appState; }
+    const Theme &theme() const { return _theme; }
     // The arrangement on screen: "loading", "mini", "wide" or "narrow".
     QString arrangement() const;
     LibrarySidebar *sidebar() const { return _sidebar; }
-    // The plain poem of the narrow and mini arrangements (nullptr otherwise).
+    TopToolbar *toolbar() const { return _toolbar; }
+    // The plain poem of the narrow and mini arrangements (nullptr in the wide one).
     PoemTextView *poemView() const;
-    // The wide arrangement's poem card.
     PoemCard *poemCard() const { return _poemCard; }
-    // The wide arrangement's inspector and translation card.
     InspectorCard *inspectorCard() const { return _inspectorCard; }
 
+    // Rebuilds everything from the state.
     void refresh();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyTheme();
+    void onFieldsChanged(HomeChanges changes);
+    void showArrangement();
+    void showPoem();
+    // The dialogs are opened here once they exist.
+    void showLanguagePicker();
+    void showSettings();
+    void showShareCard();
+    // The command line's view options, once loading and the saved appearance are in.
+    void applyViewOptions();
 
     VersoAppState *_appState;
     HomeState *_state;
+    Theme _theme;
+    bool _themeApplied = false;
     QStackedWidget *_pages;
     Spinner *_spinner;
     QWidget *_loadingPage;
     QWidget *_widePage;
     LibrarySidebar *_sidebar;
+    TopToolbar *_toolbar;
     PoemCard *_poemCard;
     InspectorCard *_inspectorCard;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
     QWidget *_miniPage;
     PoemTextView *_miniView;
-    QString _themeKey;
+    ViewOptions _viewOptions;
+    bool _viewOptionsApplied = false;
 };
 
 } // namespace verso

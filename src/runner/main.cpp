@@ -1,7 +1,10 @@
 // verso: prepares the process, opens the host window at 92 % of the primary screen's
-// work area with a title in the user's language, and runs the event loop until the
-// window is closed.
+// work area (or the size of "--size=WxH") with a title in the user's language, and runs
+// the event loop until the window is closed. With "--screenshot=PATH" (or
+// $VERSO_SCREENSHOT) it saves the window once loaded and exits; the application applies
+// the other view options (locale, poem, skin, toggles) itself.
 #include "core/services/service_endpoints.h"
+#include "core/state/view_options.h"
 #include "platform/platform_init.h"
 #include "runner/host_window.h"
 #include "runner/runner_platform.h"
@@ -44,17 +47,25 @@ int main(int argc, char **argv)
     verso::HostWindow window(
         verso::RunnerProject::forExecutable(QCoreApplication::applicationDirPath(), arguments));
 
-    const QRect geometry = verso::initialWindowGeometry(primaryWorkArea());
+    const verso::ViewOptions options = verso::ViewOptions::parse(arguments);
+    QRect geometry = verso::initialWindowGeometry(primaryWorkArea());
+    if (options.size)
+        geometry = QRect(primaryWorkArea().topLeft(), *options.size);
     const QString title = verso::windowTitleForLanguages(QLocale::system().uiLanguages());
     if (!window.open(title, geometry.topLeft(), geometry.size()))
         return 1;
     window.setEndLoopOnClose(true);
 
-    const QString screenshotPath = qEnvironmentVariable("VERSO_SCREENSHOT");
+    const QString screenshotPath = options.screenshotPath.value_or(qEnvironmentVariable("VERSO_SCREENSHOT"));
     verso::ScreenshotOnLoad screenshot(&window, screenshotPath, title);
     if (!screenshotPath.isEmpty())
         QObject::connect(&window, &verso::HostWindow::revealed, &screenshot,
                          &verso::ScreenshotOnLoad::start);
+    // "--first-poem-frame": report the first frame with the poem shown, then exit (benchmarks).
+    verso::FirstPoemFrame firstFrame(&window, title);
+    if (arguments.contains(QLatin1String("--first-poem-frame")))
+        QObject::connect(&window, &verso::HostWindow::revealed, &firstFrame,
+                         &verso::FirstPoemFrame::start);
 
     const int exitCode = application.exec();
     window.teardown();

@@ -1,6 +1,7 @@
 #include "runner/screenshot_on_load.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
@@ -52,6 +53,46 @@ void ScreenshotOnLoad::capture()
         std::fprintf(stderr, "Could not save the window to %s\n", qPrintable(_path));
     }
     QCoreApplication::exit(written ? 0 : 1);
+}
+
+FirstPoemFrame::FirstPoemFrame(QWidget *window, QString openingTitle, QObject *parent)
+    : QObject(parent), _window(window), _initialTitle(std::move(openingTitle))
+{
+}
+
+void FirstPoemFrame::start()
+{
+    if (!_window)
+        return;
+    const auto onTitle = [this](const QString &title) {
+        if (title != _initialTitle && !_titled) {
+            _titled = true;
+            // The poem's frame is the first one painted from now on.
+            qApp->installEventFilter(this);
+            if (_window)
+                _window->update();
+        }
+    };
+    connect(_window, &QWidget::windowTitleChanged, this, onTitle);
+    onTitle(_window->windowTitle());
+}
+
+bool FirstPoemFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!_done && event->type() == QEvent::Paint && _window) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == _window) {
+            _done = true;
+            qApp->removeEventFilter(this);
+            // Queued: the frame is painted and flushed before the loop comes back here.
+            QTimer::singleShot(0, this, [] {
+                std::printf("first-poem-frame\n");
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace verso

@@ -145,11 +145,11 @@ TEST_F(HomeShellTest, CategoryFilterChipsAndScopeChips)
     QAbstractButton *clearChip = nullptr;
     int filterChips = 0;
     for (QAbstractButton *b : buttons("")) {
-        if (b->text().endsWith(QStringLiteral("✕"))) {
+        if (b->property("filterKind").isValid()) {
             ++filterChips;
             if (b->text().contains(QStringLiteral("王维")))
                 authorChip = b;
-        } else if (!b->property("era").isValid() && !b->property("scope").isValid()) {
+        } else if (b->objectName() == QStringLiteral("clearFiltersChip")) {
             clearChip = b;
         }
     }
@@ -160,8 +160,9 @@ TEST_F(HomeShellTest, CategoryFilterChipsAndScopeChips)
     EXPECT_TRUE(state->themeFilter().has_value());
     EXPECT_EQ(shell->sidebar()->resultList()->model()->rowCount(), 3);
     ASSERT_NE(clearChip, nullptr);
+    // The chips are made anew for the remaining filter.
     for (QAbstractButton *b : buttons(""))
-        if (!b->text().endsWith(QStringLiteral("✕")) && !b->property("era").isValid() && !b->property("scope").isValid())
+        if (b->objectName() == QStringLiteral("clearFiltersChip"))
             b->click();
     EXPECT_FALSE(state->themeFilter().has_value());
     EXPECT_EQ(state->eraFilter(), QStringLiteral("唐五代"));

@@ -2,7 +2,7 @@
 
 #include "app/kit/flow_layout.h"
 #include "app/kit/karaoke_text.h"
-#include "app/kit/material_icon.h"
+#include "app/kit/chips.h"
 #include "app/kit/section_audio_controls.h"
 #include "app/kit/spinner.h"
 #include "core/services/i18n_extra.h"
@@ -117,13 +117,31 @@ protected:
     }
 };
 
-QPushButton *chipButton(QWidget *parent)
+Chip *chipButton(QWidget *parent)
 {
-    auto *chip = new QPushButton(parent);
-    chip->setProperty("chip", QStringLiteral("action"));
-    chip->setProperty("compact", true);
-    chip->setCursor(Qt::PointingHandCursor);
+    auto *chip = new Chip(ChipKind::action, parent, true);
+    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return chip;
+}
+
+// Text buttons without a box, in a colour of their own (A-, A+).
+QToolButton *textButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// Under the screen's style sheet a label takes its colour from a rule, so a colour of its
+// own is a rule of its own.
+void setTextColour(QWidget *widget, const QColor &c)
+{
+    widget->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                              .arg(c.name(QColor::HexArgb)));
 }
 
 } // namespace
@@ -179,9 +197,9 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     auto *chips = new QWidget(box);
     auto *chipRow = new FlowLayout(chips, 6);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    auto *readChar = chipButton(chips);
-    auto *readWord = chipButton(chips);
-    for (QPushButton *chip : {readChar, readWord}) {
+    Chip *readChar = chipButton(chips);
+    Chip *readWord = chipButton(chips);
+    for (Chip *chip : {readChar, readWord}) {
         chip->setFont(fontOf(this, 11));
         chipRow->addWidget(chip);
     }
@@ -196,8 +214,8 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
             _state->tts()->speak(annotation->character, QStringLiteral("char"), _state->ttsDialect());
     };
     connect(tile, &QPushButton::clicked, this, speakChar);
-    connect(readChar, &QPushButton::clicked, this, speakChar);
-    connect(readWord, &QPushButton::clicked, this, [this] {
+    connect(readChar, &QToolButton::clicked, this, speakChar);
+    connect(readWord, &QToolButton::clicked, this, [this] {
         _state->tts()->speak(_state->inspectedWord(), QStringLiteral("char"), _state->ttsDialect());
     });
 
@@ -230,23 +248,16 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     auto *toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(2);
-    auto *smaller = new QPushButton(QStringLiteral("A-"), tools);
-    smaller->setFlat(true);
-    smaller->setToolTip(QStringLiteral("A-"));
+    QToolButton *smaller = textButton(QStringLiteral("A-"), tools);
     smaller->setFont(fontOf(this, 12, QFont::Bold));
-    auto *larger = new QPushButton(QStringLiteral("A+"), tools);
-    larger->setFlat(true);
-    larger->setToolTip(QStringLiteral("A+"));
+    QToolButton *larger = textButton(QStringLiteral("A+"), tools);
     larger->setFont(fontOf(this, 13, QFont::Bold));
-    for (QPushButton *b : {smaller, larger}) {
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    for (QToolButton *b : {smaller, larger})
         toolRow->addWidget(b);
-    }
     _smaller = smaller;
     _larger = larger;
-    connect(smaller, &QPushButton::clicked, this, [this] { _state->stepTranslationFontSize(-1); });
-    connect(larger, &QPushButton::clicked, this, [this] { _state->stepTranslationFontSize(1); });
+    connect(smaller, &QToolButton::clicked, this, [this] { _state->stepTranslationFontSize(-1); });
+    connect(larger, &QToolButton::clicked, this, [this] { _state->stepTranslationFontSize(1); });
     _translationControls = new SectionAudioControls(state->tts(), QStringLiteral("translation"), tools);
     toolRow->addWidget(_translationControls);
     headingRow->addWidget(tools);
@@ -304,7 +315,11 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     column->addStretch(1);
     _scroll->setWidget(content);
 
-    connect(state, &HomeState::changed, this, &InspectorCard::refresh);
+    connect(state, &HomeState::fieldsChanged, this, [this](HomeChanges changes) {
+        if (changes & (HomeChange::Selection | HomeChange::Locale | HomeChange::Notes | HomeChange::Corpus
+                       | HomeChange::Skin | HomeChange::Reading))
+            refresh();
+    });
     refresh();
 }
 
@@ -365,26 +380,28 @@ void InspectorCard::applyColours()
     panel->bar = colour(p.accent);
     for (QWidget *divider : {_appreciationDivider, _notesDivider})
         static_cast<Hairline *>(divider)->line = colour(p.border);
-    setForeground(_hint, colour(p.accent));
-    setForeground(_codes, colour(p.mutedText));
-    setForeground(_title, colour(p.accent));
+    setTextColour(_hint, colour(p.accent));
+    setTextColour(_readings, colour(p.text));
+    setTextColour(_codes, colour(p.mutedText));
+    setTextColour(_gloss, colour(p.text));
+    setTextColour(_title, colour(p.accent));
     setForeground(_spinner, colour(p.accent));
-    setForeground(_smaller, colour(p.mutedText));
-    setForeground(_larger, colour(p.text));
-    setForeground(_appreciationTitle, teal);
-    setForeground(_notesTitle, colour(p.mutedText));
-    QPalette tile = _tile->palette();
-    tile.setColor(QPalette::Button, colour(p.surface));
-    tile.setColor(QPalette::ButtonText, colour(p.text));
-    _tile->setPalette(tile);
-    _bookIcon->setPixmap(materialIcon(QStringLiteral("menu_book"), colour(p.accent), kIconPixels)
+    setTextColour(_smaller, colour(p.mutedText));
+    setTextColour(_larger, colour(p.text));
+    setTextColour(_appreciationTitle, teal);
+    setTextColour(_notesTitle, colour(p.mutedText));
+    _tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                        "border-radius: 10px; }")
+                             .arg(colour(p.surface).name(QColor::HexArgb), colour(p.text).name(QColor::HexArgb),
+                                  colour(p.border).name(QColor::HexArgb)));
+    _bookIcon->setPixmap(ligatureIcon(QStringLiteral("menu_book"), colour(p.accent), kIconPixels)
                              .pixmap(kIconPixels, kIconPixels));
-    _sparkleIcon->setPixmap(materialIcon(QStringLiteral("auto_awesome"), teal, kIconPixels)
+    _sparkleIcon->setPixmap(ligatureIcon(QStringLiteral("auto_awesome"), teal, kIconPixels)
                                 .pixmap(kIconPixels, kIconPixels));
-    _notesIcon->setPixmap(materialIcon(QStringLiteral("sticky_note_2"), colour(p.mutedText), kIconPixels)
+    _notesIcon->setPixmap(ligatureIcon(QStringLiteral("sticky_note_2"), colour(p.mutedText), kIconPixels)
                               .pixmap(kIconPixels, kIconPixels));
-    _readChar->setIcon(materialIcon(QStringLiteral("volume_up"), colour(p.accent), 16));
-    _readWord->setIcon(materialIcon(QStringLiteral("record_voice_over"), colour(p.accent), 16));
+    _readChar->setIcon(ligatureIcon(QStringLiteral("volume_up"), colour(p.accent), 16));
+    _readWord->setIcon(ligatureIcon(QStringLiteral("record_voice_over"), colour(p.accent), 16));
     update();
 }
 
@@ -411,8 +428,10 @@ void InspectorCard::refresh()
         _codes->setText(texts.codes);
         _gloss->setText(texts.gloss);
         _gloss->setVisible(!texts.gloss.isEmpty());
-        _readChar->setText(texts.readChar);
-        _readWord->setText(texts.readWord);
+        _readChar->setText(escapeMnemonic(texts.readChar));
+        _readChar->setAccessibleName(texts.readChar);
+        _readWord->setText(escapeMnemonic(texts.readWord));
+        _readWord->setAccessibleName(texts.readWord);
         _readWord->setVisible(!texts.readWord.isEmpty());
     }
 

@@ -2,7 +2,7 @@
 
 #include "app/desktop/poem_view.h"
 #include "app/kit/flow_layout.h"
-#include "app/kit/material_icon.h"
+#include "app/kit/chips.h"
 #include "app/kit/spinner.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/poem_notes_service.h"
@@ -14,7 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -141,7 +141,11 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent) : QFrame(parent), _state(s
     connect(tts, &VersoTtsService::stateChanged, this, &PoemCard::refreshRecitation);
     connect(tts, &VersoTtsService::sectionChanged, this, &PoemCard::refreshRecitation);
     connect(tts, &VersoTtsService::progressChanged, this, &PoemCard::refreshRecitation);
-    connect(state, &HomeState::changed, this, &PoemCard::refresh);
+    connect(state, &HomeState::fieldsChanged, this, [this](HomeChanges changes) {
+        if (changes & (HomeChange::Selection | HomeChange::Filters | HomeChange::Annotations | HomeChange::Locale
+                       | HomeChange::Notes | HomeChange::Corpus | HomeChange::Skin))
+            refresh();
+    });
     refresh();
 }
 
@@ -229,14 +233,11 @@ void PoemCard::refresh()
             chip->deleteLater();
         _chips.clear();
         for (const PoemMetaChip &chip : texts.chips) {
-            auto *button = new QPushButton(chip.label, _row);
-            button->setProperty("chip", QStringLiteral("action"));
-            button->setProperty("compact", true);
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
+            auto *button = new Chip(ChipKind::action, _row, true);
+            button->setLabel(chip.label);
             setPixelFont(button, kChipPixels);
             const QString value = chip.value;
-            connect(button, &QPushButton::clicked, this, [this, filter = chip.filter, value] {
+            connect(button, &QToolButton::clicked, this, [this, filter = chip.filter, value] {
                 switch (filter) {
                 case PoemMetaChip::Filter::dynasty: _state->setDynastyFilter(value); break;
                 case PoemMetaChip::Filter::author: _state->setAuthorFilter(value); break;
@@ -300,23 +301,21 @@ void PoemCard::rebuildRecitation(const QString &mode)
     const VersoPalette &p = paletteFor(_state->skin());
     const QString code = _state->activeLocale().code;
     VersoTtsService *tts = _state->tts();
+    // Filled buttons while the poem plays; tonal (an action chip) to start and to stop.
     auto button = [&](const QString &icon, const QString &key, bool filled) {
-        auto *b = new QPushButton(materialIcon(icon, colour(filled ? p.surface : p.accent), kIconPixels),
-                                  I18nExtra::t(code, key), _row);
+        auto *b = filled ? new QToolButton(_row) : new Chip(ChipKind::action, _row);
+        b->setIcon(ligatureIcon(icon, colour(filled ? p.surface : p.accent), kIconPixels));
+        b->setText(escapeMnemonic(I18nExtra::t(code, key)));
+        b->setAccessibleName(I18nExtra::t(code, key));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setProperty("filled", filled);
         b->setCursor(Qt::PointingHandCursor);
         setPixelFont(b, kButtonPixels);
-        if (filled) {
-            QPalette bp = b->palette();
-            bp.setColor(QPalette::Button, colour(p.accent));
-            bp.setColor(QPalette::ButtonText, colour(p.surface));
-            b->setPalette(bp);
-        }
         _recitation.append(b);
         return b;
     };
     if (mode == QLatin1String("read")) {
-        connect(button(QStringLiteral("play_arrow"), QStringLiteral("readPoem"), false), &QPushButton::clicked,
+        connect(button(QStringLiteral("play_arrow"), QStringLiteral("readPoem"), false), &QToolButton::clicked,
                 this, [this] {
                     const Poem *poem = _state->currentPoem();
                     if (!poem)
@@ -327,7 +326,7 @@ void PoemCard::rebuildRecitation(const QString &mode)
                 });
     } else {
         if (mode == QLatin1String("loading")) {
-            auto *busy = new QPushButton(_row);
+            auto *busy = new Chip(ChipKind::action, _row);
             busy->setEnabled(false);
             auto *inner = new QHBoxLayout(busy);
             inner->setContentsMargins(12, 0, 12, 0);
@@ -345,15 +344,15 @@ void PoemCard::rebuildRecitation(const QString &mode)
             busy->setAccessibleName(label->text());
             _recitation.append(busy);
         } else if (mode == QLatin1String("playing")) {
-            connect(button(QStringLiteral("pause"), QStringLiteral("pause"), true), &QPushButton::clicked, tts,
+            connect(button(QStringLiteral("pause"), QStringLiteral("pause"), true), &QToolButton::clicked, tts,
                     &VersoTtsService::pause);
         } else {
-            connect(button(QStringLiteral("play_arrow"), QStringLiteral("resume"), true), &QPushButton::clicked,
+            connect(button(QStringLiteral("play_arrow"), QStringLiteral("resume"), true), &QToolButton::clicked,
                     tts, &VersoTtsService::resume);
         }
-        QPushButton *stop = button(QStringLiteral("stop"), QStringLiteral("stop"), false);
+        QToolButton *stop = button(QStringLiteral("stop"), QStringLiteral("stop"), false);
         stop->setProperty("outlined", true);
-        connect(stop, &QPushButton::clicked, tts, &VersoTtsService::stop);
+        connect(stop, &QToolButton::clicked, tts, &VersoTtsService::stop);
     }
     for (QWidget *w : std::as_const(_recitation))
         _rowLayout->addWidget(w);

@@ -1,10 +1,12 @@
 #include "app/desktop/poem_list_model.h"
 
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/state/home_state.h"
+#include "core/state/screen_texts.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace verso {
 
@@ -34,9 +36,7 @@ QVariant PoemListModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return poem.titleFor(locale);
     case MetaRole:
-        return QString(I18nExtra::era(locale.code, poem.dynastySc) % QStringLiteral(" · ")
-                       % poem.authorFor(locale) % QStringLiteral(" · ")
-                       % I18nExtra::form(locale.code, poem.form));
+        return screen_texts::byline(poem, locale);
     case SnippetRole:
         if (const std::optional<QString> line = _state->_matchedSnippet(poem, locale))
             return QString(QStringLiteral("• ") + *line);
@@ -47,6 +47,16 @@ QVariant PoemListModel::data(const QModelIndex &index, int role) const
         const Poem *current = _state->currentPoem();
         return current && current->id == poem.id;
     }
+    case Qt::AccessibleTextRole: {
+        QString text = poem.titleFor(locale) % screen_texts::kDot % screen_texts::byline(poem, locale);
+        if (const std::optional<QString> line = _state->_matchedSnippet(poem, locale))
+            text += screen_texts::kDot + *line;
+        return text;
+    }
+    case Qt::AccessibleDescriptionRole:
+        return _state->isBookmarked(poem.id)
+            ? QVariant(locale.t(QStringLiteral("navBookmarks"), QStringLiteral("收藏")))
+            : QVariant();
     default:
         return {};
     }
@@ -61,65 +71,78 @@ void PoemListModel::refresh()
         _shownRows = rows;
         _shownKey = key;
         endResetModel();
-    } else if (rows > 0) {
-        Q_EMIT dataChanged(index(0), index(rows - 1));
     }
+}
+
+void PoemListModel::refreshMarks()
+{
+    // Only the visible rows are painted, so this costs a repaint, not a walk of the list.
+    if (_shownRows > 0)
+        Q_EMIT dataChanged(index(0), index(_shownRows - 1), {BookmarkedRole, CurrentRole});
 }
 
 PoemListDelegate::PoemListDelegate(const PoemListModel *model, QObject *parent)
     : QStyledItemDelegate(parent), _model(model)
 {
+    updateMetrics();
 }
 
-PoemListDelegate::Metrics PoemListDelegate::metrics(const QStyleOptionViewItem &option) const
+void PoemListDelegate::setTheme(const Theme &theme)
 {
-    Metrics m;
-    m.title = option.font;
-    m.title.setPixelSize(14);
-    m.meta = option.font;
-    m.meta.setPixelSize(11);
-    m.titleHeight = QFontMetrics(m.title).height();
-    m.metaHeight = QFontMetrics(m.meta).height();
-    m.padding = 8;
-    m.gap = 2;
-    return m;
+    _theme = theme;
+    updateMetrics();
+}
+
+void PoemListDelegate::updateMetrics()
+{
+    _m.title = _theme.font(tokens::listTitlePx, QFont::Medium);
+    _m.currentTitle = _theme.font(tokens::listTitlePx, QFont::Bold);
+    _m.meta = _theme.font(tokens::captionPx);
+    _m.snippet = _theme.font(tokens::captionPx, QFont::Medium);
+    _m.mark = _theme.iconFont(_theme.px(tokens::listTitlePx));
+    _m.titleHeight = QFontMetrics(_m.title).height();
+    _m.metaHeight = QFontMetrics(_m.meta).height();
+    _m.markWidth = _theme.px(tokens::listTitlePx) + tokens::listLineGap;
 }
 
 QSize PoemListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    const Metrics m = metrics(option);
-    const int lines = m.titleHeight + m.gap + m.metaHeight
-        + (_model->showsSnippets() ? m.gap + m.metaHeight : 0);
-    return {option.rect.width(), lines + 2 * m.padding};
+    const int lines = _m.titleHeight + tokens::listLineGap + _m.metaHeight
+        + (_model->showsSnippets() ? tokens::listLineGap + _m.metaHeight : 0);
+    return {option.rect.width(), lines + 2 * (tokens::listRowPadding + tokens::listRowInset / 2)};
 }
 
 //   +--------------------------------------------+
-//   | Title (accent, bold when current)      [B] |   [B] bookmark mark when bookmarked
+//   | Title (accent, bold when current)      [B] |   [B] bookmark glyph when bookmarked
 //   | era · author · form (muted, 11)            |
 //   | • matched line (accent, 11; while search)  |
 //   +--------------------------------------------+
 void PoemListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
-    const Metrics m = metrics(option);
-    const QPalette &palette = option.palette;
+    using namespace tokens;
     const bool current = index.data(PoemListModel::CurrentRole).toBool();
     const bool bookmarked = index.data(PoemListModel::BookmarkedRole).toBool();
-    const QColor accent = palette.color(QPalette::Highlight);
+    const QColor accent = _theme.color(Theme::Role::accent);
     const Qt::LayoutDirection direction = option.direction;
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const bool focused = view && view->hasFocus() && view->currentIndex() == index;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect.adjusted(4, 1, -4, -1);
+    const QRect row = option.rect.adjusted(listRowInset, listRowInset / 2, -listRowInset, -listRowInset / 2);
     if (current) {
-        QColor fill = accent;
-        fill.setAlphaF(0.12f);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(row, 8, 8);
+        painter->setBrush(_theme.color(Theme::Role::accent, currentRowAlpha));
+        painter->drawRoundedRect(row, listRowRadius, listRowRadius);
     }
-    const int markWidth = bookmarked ? 14 : 0;
-    QRect text = row.adjusted(m.padding, m.padding, -m.padding - markWidth, -m.padding);
+    if (focused) {
+        painter->setPen(QPen(accent, hairline));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), listRowRadius, listRowRadius);
+    }
+    const int markWidth = bookmarked ? _m.markWidth : 0;
+    QRect text = row.adjusted(listRowPadding, listRowPadding, -listRowPadding - markWidth, -listRowPadding);
 
     auto drawLine = [&](const QFont &font, const QColor &colour, const QString &value, int height) {
         const QRect line(text.x(), text.y(), text.width(), height);
@@ -128,33 +151,22 @@ void PoemListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QString elided = QFontMetrics(font).elidedText(value, Qt::ElideRight, line.width());
         painter->drawText(QStyle::visualRect(direction, option.rect, line),
                           Qt::AlignVCenter | QStyle::visualAlignment(direction, Qt::AlignLeft), elided);
-        text.setTop(text.top() + height + m.gap);
+        text.setTop(text.top() + height + listLineGap);
     };
-    QFont title = m.title;
-    title.setBold(current);
-    title.setWeight(current ? QFont::Bold : QFont::Medium);
-    drawLine(title, current ? accent : palette.color(QPalette::Text),
-             index.data(PoemListModel::TitleRole).toString(), m.titleHeight);
-    drawLine(m.meta, palette.color(QPalette::PlaceholderText),
-             index.data(PoemListModel::MetaRole).toString(), m.metaHeight);
+    drawLine(current ? _m.currentTitle : _m.title, current ? accent : _theme.color(Theme::Role::text),
+             index.data(PoemListModel::TitleRole).toString(), _m.titleHeight);
+    drawLine(_m.meta, _theme.color(Theme::Role::mutedText), index.data(PoemListModel::MetaRole).toString(),
+             _m.metaHeight);
     const QVariant snippet = index.data(PoemListModel::SnippetRole);
-    if (snippet.isValid()) {
-        QFont font = m.meta;
-        font.setWeight(QFont::Medium);
-        drawLine(font, accent, snippet.toString(), m.metaHeight);
-    }
+    if (snippet.isValid())
+        drawLine(_m.snippet, accent, snippet.toString(), _m.metaHeight);
     if (bookmarked) {
-        // A small filled bookmark: a rectangle with a notch cut from its foot.
-        const QRect logical(row.right() - m.padding - 9, row.top() + m.padding + 2, 9, 12);
-        const QRectF mark = QStyle::visualRect(direction, option.rect, logical);
-        QPainterPath path;
-        path.moveTo(mark.topLeft());
-        path.lineTo(mark.topRight());
-        path.lineTo(mark.bottomRight());
-        path.lineTo(mark.center().x(), mark.bottom() - 3.5);
-        path.lineTo(mark.bottomLeft());
-        path.closeSubpath();
-        painter->fillPath(path, accent);
+        const QRect logical(row.right() - listRowPadding - markWidth, row.top() + listRowPadding, markWidth,
+                            _m.titleHeight);
+        painter->setFont(_m.mark);
+        painter->setPen(accent);
+        painter->drawText(QStyle::visualRect(direction, option.rect, logical), Qt::AlignCenter,
+                          QStringLiteral("bookmark"));
     }
     painter->restore();
 }

@@ -14,6 +14,7 @@ PoemTextView::PoemTextView(Style style, QWidget *parent) : QWidget(parent), _sty
     _title = label(_style.titlePixels, true);
     _byline = label(_style.bylinePixels, false);
     _byline->setForegroundRole(QPalette::PlaceholderText);
+    _byline->setProperty("textRole", QStringLiteral("muted"));
     column->addWidget(_title);
     column->addWidget(_byline);
     _lines = new QVBoxLayout;

@@ -1,6 +1,6 @@
 #include "app/kit/section_audio_controls.h"
 
-#include "app/kit/material_icon.h"
+#include "app/kit/chips.h"
 #include "app/kit/spinner.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
@@ -15,6 +15,8 @@ namespace {
 constexpr int kIconPixels = 17;
 constexpr int kTextPixels = 12;
 
+// The section's colour: a rule of the widget's own (the screen's style sheet would
+// otherwise colour labels and buttons by its rules), and the palette for the spinner.
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette p = widget->palette();
@@ -22,6 +24,9 @@ void setTextColour(QWidget *widget, const QColor &colour)
     p.setColor(QPalette::WindowText, colour);
     p.setColor(QPalette::Highlight, colour);
     widget->setPalette(p);
+    if (qobject_cast<QLabel *>(widget) || qobject_cast<QToolButton *>(widget))
+        widget->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                  .arg(colour.name(QColor::HexArgb)));
 }
 } // namespace
 
@@ -93,7 +98,7 @@ void SectionAudioControls::setup(const QColor &colour, const QString &localeCode
 
 QString SectionAudioControls::label() const
 {
-    return _mode == QLatin1String("loading") ? _progress->text() : _main->text();
+    return _mode == QLatin1String("loading") ? _progress->text() : _main->accessibleName();
 }
 
 QAbstractButton *SectionAudioControls::mainButton() const
@@ -134,11 +139,11 @@ void SectionAudioControls::refresh()
     const QString iconKey = icon + _colour.name(QColor::HexArgb);
     if (iconKey != _iconKey) {
         _iconKey = iconKey;
-        _main->setIcon(materialIcon(icon, _colour, kIconPixels));
-        _stop->setIcon(materialIcon(QStringLiteral("stop"), _colour, kIconPixels));
+        _main->setIcon(ligatureIcon(icon, _colour, kIconPixels));
+        _stop->setIcon(ligatureIcon(QStringLiteral("stop"), _colour, kIconPixels));
     }
     _mode = mode;
-    _main->setText(text);
+    _main->setText(escapeMnemonic(text));
     _main->setAccessibleName(text);
     _main->setVisible(mode != QLatin1String("loading"));
     _progress->setText(QString::number(progress) + QLatin1Char('%'));

@@ -53,6 +53,31 @@ QString firstLineFor(const Poem &poem, const LocaleItem &locale)
 
 } // namespace
 
+qsizetype indexOfPoemBySlug(const PoemList &poems, const QString &slug)
+{
+    const QString key = slug.trimmed().toLower();
+    if (key.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < poems.size(); ++i) {
+        const Poem &poem = poems.at(i);
+        if (poem.slug.trimmed().toLower() == key || poem.id.trimmed().toLower() == key)
+            return i;
+    }
+    return -1;
+}
+
+void HomeState::notify(HomeChanges changes)
+{
+    Q_EMIT fieldsChanged(changes);
+    Q_EMIT changed();
+}
+
+void HomeState::notifyFilters(qsizetype previousCurrent)
+{
+    notify(currentPoemIndex() == previousCurrent ? HomeChanges(HomeChange::Filters)
+                                                 : HomeChange::Filters | HomeChange::Selection);
+}
+
 HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth)
 {
     if (loading)
@@ -115,7 +140,7 @@ void HomeState::setSkin(VersoSkin skin)
     if (skin == _skin)
         return;
     _skin = skin;
-    Q_EMIT changed();
+    notify(HomeChange::Skin);
     if (!_loading && !_poems.isEmpty())
         _hooks.syncDailyWidget(_poems, activeLocale(), _skin);
 }
@@ -188,15 +213,8 @@ void HomeState::_loadData()
                 detectLocaleCode(codes, routeLocale, savedLocale, _hooks.preferredLanguages(),
                                  _hooks.currentLocale());
 
-            int initial = 0;
-            if (routeSlug) {
-                const QString key = routeSlug->toLower();
-                for (qsizetype i = 0; i < poems.size(); ++i)
-                    if (poems.at(i).slug.toLower() == key || poems.at(i).id.toLower() == key) {
-                        initial = int(i);
-                        break;
-                    }
-            }
+            const int initial =
+                routeSlug ? int(std::max<qsizetype>(indexOfPoemBySlug(poems, *routeSlug), 0)) : 0;
 
             // Apply everything in one change.
             _poems = poems;
@@ -227,7 +245,7 @@ void HomeState::_loadData()
             const Poem &poem = _poems.at(std::clamp<qsizetype>(_selectedIndex, 0, _poems.size() - 1));
             _applyInspectorFromFirstLine(poem, locale, false);
             _loading = false;
-            Q_EMIT changed();
+            notify(kAllHomeChanges);
             _syncPageIdentity(poem, locale);
             _hooks.syncDailyWidget(_poems, locale, _skin);
 
@@ -256,7 +274,7 @@ void HomeState::replaceCorpus(const PoemList &poems)
     _poems = poems;
     _searchIndex = SearchIndex::build(poems);
     _dropFilterMemo();
-    Q_EMIT changed();
+    notify(HomeChange::Corpus | HomeChange::Filters | HomeChange::Selection);
 }
 
 // ---- Derived values ----
@@ -372,7 +390,9 @@ void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale)
 void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found)
 {
     _stopRecitation();
+    HomeChanges changes = HomeChange::Selection | HomeChange::Reading;
     if (found < 0) {
+        changes |= HomeChange::Filters;
         if (_searchDebounce) {
             _clock->cancel(*_searchDebounce);
             _searchDebounce.reset();
@@ -392,7 +412,7 @@ void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizety
     }
     _applyInspectorFromFirstLine(poem, locale, true);
     _mobileTab = 0;
-    Q_EMIT changed();
+    notify(changes);
     _syncPageIdentity(poem, locale);
 }
 
@@ -408,12 +428,9 @@ void HomeState::_openPoemBySlug(const QString &slug)
 {
     if (_poems.isEmpty() || !_activeLocale)
         return;
-    const QString key = slug.trimmed().toLower();
-    for (const Poem &poem : std::as_const(_poems))
-        if (poem.slug.toLower() == key || poem.id.toLower() == key) {
-            _selectPoemAndRead(poem, *_activeLocale);
-            return;
-        }
+    const qsizetype found = indexOfPoemBySlug(_poems, slug);
+    if (found >= 0)
+        _selectPoemAndRead(_poems.at(found), *_activeLocale);
 }
 
 void HomeState::chooseFilteredPoem(int position)
@@ -425,7 +442,7 @@ void HomeState::chooseFilteredPoem(int position)
     const Poem &poem = _poems.at(filtered[size_t(position)].index);
     _selectedIndex = position;
     _applyInspectorFromFirstLine(poem, *_activeLocale, true);
-    Q_EMIT changed();
+    notify(HomeChange::Selection);
     _syncPageIdentity(poem, *_activeLocale);
 }
 
@@ -461,42 +478,47 @@ void HomeState::_onSearchChanged(const QString &text)
 
 void HomeState::_commitSearch(const QString &text)
 {
+    const qsizetype previous = currentPoemIndex();
     _searchQuery = text;
     _selectedIndex = 0;
     _dropFilterMemo();
-    Q_EMIT changed();
+    notifyFilters(previous);
 }
 
 void HomeState::_clearCategoryFilters()
 {
+    const qsizetype previous = currentPoemIndex();
     _filters.dynasty.reset();
     _filters.theme.reset();
     _filters.emotion.reset();
     _filters.author.reset();
     _selectedIndex = 0;
-    Q_EMIT changed();
+    notifyFilters(previous);
 }
 
 void HomeState::setSearchScope(const QString &scope)
 {
+    const qsizetype previous = currentPoemIndex();
     _filters.scope = scope;
     _selectedIndex = 0;
-    Q_EMIT changed();
+    notifyFilters(previous);
 }
 
 void HomeState::setEraFilter(const QString &era)
 {
+    const qsizetype previous = currentPoemIndex();
     _filters.era = era;
     _selectedIndex = 0;
-    Q_EMIT changed();
+    notifyFilters(previous);
 }
 
 void HomeState::_setFilter(std::optional<QString> SearchFilters::*field,
                            const std::optional<QString> &value)
 {
+    const qsizetype previous = currentPoemIndex();
     _filters.*field = value;
     _selectedIndex = 0;
-    Q_EMIT changed();
+    notifyFilters(previous);
 }
 
 void HomeState::setDynastyFilter(const std::optional<QString> &value)
@@ -531,7 +553,7 @@ void HomeState::setShowPhonetic(bool on)
     if (on == _showPhonetic)
         return;
     _showPhonetic = on;
-    Q_EMIT changed();
+    notify(HomeChange::Annotations);
     _saveAnnotationToggles();
 }
 
@@ -540,7 +562,7 @@ void HomeState::setShowCangjie(bool on)
     if (on == _showCangjie)
         return;
     _showCangjie = on;
-    Q_EMIT changed();
+    notify(HomeChange::Annotations);
     _saveAnnotationToggles();
 }
 
@@ -549,7 +571,7 @@ void HomeState::setUseQuick(bool on)
     if (on == _useQuick)
         return;
     _useQuick = on;
-    Q_EMIT changed();
+    notify(HomeChange::Annotations);
     _saveAnnotationToggles();
 }
 
@@ -558,7 +580,7 @@ void HomeState::setVertical(bool on)
     if (on == _vertical)
         return;
     _vertical = on;
-    Q_EMIT changed();
+    notify(HomeChange::Annotations);
 }
 
 void HomeState::setReciteMode(bool on)
@@ -567,14 +589,14 @@ void HomeState::setReciteMode(bool on)
         return;
     _reciteMode = on;
     _revealedChars.clear();
-    Q_EMIT changed();
+    notify(HomeChange::Annotations);
 }
 
 void HomeState::toggleBookmark(const QString &poemId)
 {
     if (!_bookmarks.removeOne(poemId))
         _bookmarks.append(poemId);
-    Q_EMIT changed();
+    notify(HomeChange::Bookmarks);
     LocalPrefs::saveBookmarks(_bookmarks);
 }
 
@@ -582,7 +604,7 @@ void HomeState::setTtsDialect(const QString &dialect)
 {
     if (dialect != _ttsDialect) {
         _ttsDialect = dialect;
-        Q_EMIT changed();
+        notify(HomeChange::Reading);
     }
     LocalPrefs::saveTtsDialect(dialect);
 }
@@ -592,7 +614,7 @@ void HomeState::setMobileTab(int tab)
     if (tab == _mobileTab)
         return;
     _mobileTab = tab;
-    Q_EMIT changed();
+    notify(HomeChange::Reading);
 }
 
 void HomeState::setMobileReadSegment(int segment)
@@ -600,7 +622,7 @@ void HomeState::setMobileReadSegment(int segment)
     if (segment == _mobileReadSegment)
         return;
     _mobileReadSegment = segment;
-    Q_EMIT changed();
+    notify(HomeChange::Reading);
 }
 
 void HomeState::setMobileFontSize(double size)
@@ -608,7 +630,7 @@ void HomeState::setMobileFontSize(double size)
     if (size == _mobileFontSize)
         return;
     _mobileFontSize = size;
-    Q_EMIT changed();
+    notify(HomeChange::Reading);
 }
 
 void HomeState::setTranslationFontSize(double size)
@@ -616,7 +638,7 @@ void HomeState::setTranslationFontSize(double size)
     if (size == _translationFontSize)
         return;
     _translationFontSize = size;
-    Q_EMIT changed();
+    notify(HomeChange::Reading);
 }
 
 void HomeState::setLastScrolledLineStart(int start)
@@ -631,7 +653,7 @@ void HomeState::setNotesState(const std::optional<QString> &requestKey, bool loa
         return;
     _notesRequestKey = requestKey;
     _notesLoading = loading;
-    Q_EMIT changed();
+    notify(HomeChange::Notes);
 }
 
 void HomeState::setCorpusSyncState(bool syncing, const QString &version,
@@ -640,7 +662,7 @@ void HomeState::setCorpusSyncState(bool syncing, const QString &version,
     _corpusSyncing = syncing;
     _corpusVersion = version;
     _corpusSyncMessage = message;
-    Q_EMIT changed();
+    notify(HomeChange::Corpus);
 }
 
 void HomeState::applyGlyphTap(const GlyphTap &tap)
@@ -652,7 +674,7 @@ void HomeState::applyGlyphTap(const GlyphTap &tap)
         _inspectedWord = *tap.inspectedWord;
     if (tap.reveal)
         _revealedChars.insert(*tap.reveal);
-    Q_EMIT changed();
+    notify(tap.reveal ? HomeChange::Selection | HomeChange::Annotations : HomeChanges(HomeChange::Selection));
 }
 
 // ---- Locale ----
@@ -667,7 +689,7 @@ void HomeState::_switchLocale(const LocaleItem &item, bool followSystem)
     _useQuick = plan.useQuick;
     if (plan.ttsDialect)
         _ttsDialect = *plan.ttsDialect;
-    Q_EMIT changed();
+    notify(HomeChange::Locale | HomeChange::Annotations | HomeChange::Reading);
     if (!_filteredPoems().empty())
         if (const Poem *poem = currentPoem())
             _syncPageIdentity(*poem, item);
@@ -694,7 +716,7 @@ void HomeState::_toggleMiniWindowMode(bool mini)
 {
     if (mini != _miniMode) {
         _miniMode = mini;
-        Q_EMIT changed();
+        notify(HomeChange::MiniMode);
     }
     DesktopWindowService::setMiniMode(mini, mini ? _miniPinned : false, _messenger);
 }
@@ -702,7 +724,7 @@ void HomeState::_toggleMiniWindowMode(bool mini)
 void HomeState::_toggleMiniPinned()
 {
     _miniPinned = !_miniPinned;
-    Q_EMIT changed();
+    notify(HomeChange::MiniMode);
     DesktopWindowService::setAlwaysOnTop(_miniPinned, _messenger);
 }
 

@@ -32,6 +32,28 @@ namespace verso {
 class BinaryMessenger;
 class VersoTtsService;
 
+// The index of the first poem whose slug or id equals `slug`, both trimmed and compared
+// ignoring case; -1 when none does (or the key is blank).
+qsizetype indexOfPoemBySlug(const PoemList &poems, const QString &slug);
+
+// What an action changed, so a view can redraw only what depends on it. changed() still
+// follows every emission of fieldsChanged() for code that wants everything.
+enum class HomeChange : quint32 {
+    Selection = 1u << 0,   // the current poem, the inspected character and word
+    Filters = 1u << 1,     // era, category filters, search and scope: the filtered list
+    Annotations = 1u << 2, // phonetic, Cangjie, quick, vertical, recitation practice, revealed
+    Locale = 1u << 3,      // the interface locale (and what follows it: toggles, dialect)
+    MiniMode = 1u << 4,    // mini mode and its pin
+    Notes = 1u << 5,       // the notes request of the shown poem
+    Bookmarks = 1u << 6,
+    Corpus = 1u << 7,      // loading finished, a corpus replaced, corpus sync state
+    Skin = 1u << 8,
+    Reading = 1u << 9,     // narrow tab and segment, font sizes, recitation dialect
+};
+Q_DECLARE_FLAGS(HomeChanges, HomeChange)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HomeChanges)
+inline constexpr HomeChanges kAllHomeChanges = HomeChanges::fromInt(0x3ff);
+
 // Which arrangement the screen shows.
 enum class HomeLayout { Loading, Mini, Wide, Narrow };
 // Loading while loading; else mini in mini mode whatever the width; else wide from 900
@@ -246,12 +268,17 @@ public:
     void _toggleMiniPinned();
 
 Q_SIGNALS:
-    // One emission per action that changed something.
+    // One emission per action that changed something: first fieldsChanged() with what
+    // changed, then changed().
+    void fieldsChanged(verso::HomeChanges changes);
     void changed();
     // After loading has applied its results.
     void loadingFinished();
 
 private:
+    void notify(HomeChanges changes);
+    // A filter step: Filters, plus Selection when the current poem is another one now.
+    void notifyFilters(qsizetype previousCurrent);
     void _applyInspectorFromFirstLine(const Poem &poem, const LocaleItem &locale,
                                       bool stripPunctuation);
     // The selection step of _selectPoemAndRead; `found` is the poem's position in the

@@ -23,18 +23,20 @@ void HomeState::_checkCorpusOta(bool silent)
     _corpusSyncing = true;
     if (!silent) {
         _corpusSyncMessage.reset();
-        Q_EMIT changed();
+        notify(HomeChange::Corpus);
     }
     // The continuation is dropped when this state goes away first.
     CorpusOtaService::checkAndUpdate(_poems.size(), !silent)
         .then(this, [this, silent](CorpusOtaResult result) {
             _corpusSyncing = false;
             _corpusVersion = result.version;
+            HomeChanges changes = HomeChange::Corpus;
             const bool chinese = activeLocale().code.startsWith(QLatin1String("zh"));
             if (result.updated && result.poems && !result.poems->isEmpty()) {
                 _poems = std::move(*result.poems);
                 _searchIndex = SearchIndex::build(_poems);
                 _dropFilterMemo();
+                changes |= HomeChange::Filters | HomeChange::Selection;
                 _corpusSyncMessage = syncMessage(chinese, "✓ 已同步最新云端诗词库（", " 篇）",
                                                  "✓ Synced latest cloud corpus (", " poems)",
                                                  _poems.size());
@@ -46,7 +48,7 @@ void HomeState::_checkCorpusOta(bool silent)
                     _corpusSyncMessage = syncMessage(chinese, "✓ 当前已是最新诗词库（", " 篇）",
                                                      "✓ Up to date (", " poems)", _poems.size());
             }
-            Q_EMIT changed();
+            notify(changes);
         });
 }
 

@@ -23,12 +23,12 @@ void HomeState::_ensureNotesLoaded(const Poem &poem, const LocaleItem &locale)
         if (_notesRequestKey != key)
             return;
         _notesLoading = true;
-        Q_EMIT changed();
+        notify(HomeChange::Notes);
         _hooks.fetchNotes(slug, code).then(this, [this, key](std::optional<PoemNotesResult> notes) {
             if (_notesRequestKey != key)
                 return;
             _notesLoading = false;
-            Q_EMIT changed();
+            notify(HomeChange::Notes);
             if (notes && !notes->title.isEmpty())
                 if (const Poem *current = currentPoem())
                     _syncPageIdentity(*current, activeLocale());

@@ -33,20 +33,18 @@ PoemCardTexts poemCardTexts(const Poem &poem, const LocaleItem &locale,
     texts.title = displayTitleFor(poem, locale, notes ? notes->title : QString());
     texts.author = pick(notes, &PoemNotesResult::author, poem.authorFor(locale));
     const QString era = I18nExtra::era(code, poem.dynastySc);
-    texts.byline = era + QStringLiteral(" · ") + texts.author + QStringLiteral(" · ")
-        + I18nExtra::form(code, poem.form);
+    texts.byline = screen_texts::byline(poem, locale, texts.author);
     const QString themeLabel = pick(notes, &PoemNotesResult::theme, I18nExtra::theme(code, poem.theme));
     const QString emotionLabel =
         pick(notes, &PoemNotesResult::emotion, I18nExtra::emotion(code, poem.emotion));
-    auto chip = [&](PoemMetaChip::Filter filter, const char *key, const QString &label, const QString &value) {
-        return PoemMetaChip{filter, I18nExtra::t(code, QString::fromLatin1(key)) + QStringLiteral("·") + label,
-                            value};
+    auto chip = [&](PoemMetaChip::Filter filter, const QString &label, const QString &value) {
+        return PoemMetaChip{filter, screen_texts::metaChipLabel(filter, label, code), value};
     };
     texts.chips = {
-        chip(PoemMetaChip::Filter::dynasty, "dynasty", era, poem.dynastySc),
-        chip(PoemMetaChip::Filter::author, "author", texts.author, poem.authorSc),
-        chip(PoemMetaChip::Filter::theme, "theme", themeLabel, poem.theme),
-        chip(PoemMetaChip::Filter::emotion, "emotion", emotionLabel, poem.emotion),
+        chip(PoemMetaChip::Filter::dynasty, era, poem.dynastySc),
+        chip(PoemMetaChip::Filter::author, texts.author, poem.authorSc),
+        chip(PoemMetaChip::Filter::theme, themeLabel, poem.theme),
+        chip(PoemMetaChip::Filter::emotion, emotionLabel, poem.emotion),
     };
     texts.source = I18nExtra::t(code, QStringLiteral("source")) + QStringLiteral(": ")
         + I18nExtra::source(code, poem.source);

@@ -7,6 +7,7 @@
 #include "core/models/locale_item.h"
 #include "core/models/poem.h"
 #include "core/services/poem_notes_service.h"
+#include "core/state/screen_texts.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ namespace verso {
 
 // A meta chip: its label ("caption·value") and the filter it sets.
 struct PoemMetaChip {
-    enum class Filter { dynasty, author, theme, emotion };
+    using Filter = screen_texts::FilterKind;
     Filter filter = Filter::dynasty;
     QString label;
     QString value; // the poem's stored (Simplified Chinese) value
