@@ -4,7 +4,11 @@
 #     as ratios to /api/corpus/manifest measured in the same run (the anchor: a tiny
 #     reply with no file or synthesis behind it);
 #   - espeak-ng + LAME time per 100 Chinese characters (fresh texts, empty cache), and
-#     the real-time factor (seconds of speech per second of work).
+#     the real-time factor (seconds of speech per second of work);
+#   - the 99th percentile latency of the cheap endpoints (wrk --latency) while
+#     service_load_clients holds 500 idle connections, 500 slow clients (a head line
+#     every 2 s) and 100 fresh syntheses outstanding, as a ratio to the same percentile
+#     of /api/corpus/manifest without that load. Loopback only, bounded in time.
 # Usage: bench/service_bench.sh [path/to/verso-service]   (run by scripts/bench)
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -86,3 +90,49 @@ awk -v total="$synth_ms_total" -v speech="$speech_ms_total" -v n="$texts" -v s="
     printf "  Chinese synthesis: %.0f ms per 100 characters (%d fresh texts, %d syntheses), real-time factor %.1f\n",
         total / n, n, s, speech / total
 }'
+
+# Cheap endpoints under hostile load.
+loader=""
+for candidate in "$(dirname "$service")/service_load_clients" "$root/build-bench/service_load_clients" \
+    "$root/build/service_load_clients" "$root/build/bench/service_load_clients" "$root/build-bench/bench/service_load_clients"; do
+    if [ -x "$candidate" ]; then loader="$candidate"; break; fi
+done
+if [ -z "$loader" ]; then
+    echo "  (service_load_clients not built; skipping the load figures)"
+    exit 0
+fi
+# p99 of a wrk run in milliseconds.
+p99() {
+    wrk -t2 -c16 -d"${duration}s" --latency "$1" | awk '$1 == "99%" {
+        v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v)
+        if (unit == "us") v /= 1000; else if (unit == "s") v *= 1000; else if (unit == "m") v *= 60000
+        printf "%.2f", v; found = 1 } END { if (!found) printf "none" }'
+}
+stats_url="$base/api/stats"
+quiet_p99=$(p99 "$manifest_url")
+port="${base##*:}"
+idle="${VERSO_BENCH_IDLE:-500}"
+slow="${VERSO_BENCH_SLOW:-500}"
+fresh="${VERSO_BENCH_FRESH:-100}"
+hold=$((duration * 4 + 6))
+"$loader" "$port" "$idle" "$slow" "$fresh" "$hold" >"$work/load.txt" &
+loader_pid=$!
+sleep 3   # let the connections open and the queue fill
+loaded_manifest=$(p99 "$manifest_url")
+loaded_stats=$(p99 "$stats_url")
+loaded_notes=$(p99 "$notes_url")
+loaded_tts=$(p99 "$tts_url")
+queued=$(curl -sf "$stats_url" | grep -o '"queued":[0-9]*' | cut -d: -f2 || true)
+wait "$loader_pid"
+echo "  p99 under load ($idle idle + $slow slow connections, $fresh fresh syntheses outstanding, $queued queued when measured):"
+# "none": wrk saw no answer at all in its run.
+awk -v q="$quiet_p99" -v m="$loaded_manifest" -v s="$loaded_stats" -v n="$loaded_notes" -v t="$loaded_tts" '
+function row(name, v) {
+    if (v == "none") printf "    %-42s p99     none (no answer)\n", name
+    else printf "    %-42s p99 %8.2f ms  %.2f x anchor\n", name, v, v / q
+}
+BEGIN {
+    printf "    %-42s p99 %8.2f ms  1.00\n", "anchor: /api/corpus/manifest without load", q
+    row("/api/corpus/manifest", m); row("/api/stats", s); row("/api/poem-notes", n); row("cached /api/tts", t)
+}'
+echo "    $(cat "$work/load.txt")"

@@ -1,9 +1,10 @@
 #include "corpus_publisher.h"
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <simdjson.h>
+
+#include <cstdio>
 
 namespace verso::service {
 
@@ -57,10 +58,19 @@ CorpusStatus CorpusPublisher::manifest(CorpusManifest &manifest, std::string &er
                 || poems.count_elements().get(count) != simdjson::SUCCESS) {
                 _error = "the corpus file is not a JSON array";
             } else {
-                const QByteArray digest = QCryptographicHash::hash(
-                    QByteArrayView(json.data(), static_cast<qsizetype>(json.size())), QCryptographicHash::Sha256);
-                _manifest = {digest.toHex().left(16).toStdString(), count};
-                _status = CorpusStatus::Ready;
+                // OpenSSL's SHA-256 uses the CPU's SHA instructions: several times faster on
+                // a corpus of hundreds of megabytes, while the manifest waits for it.
+                unsigned char digest[EVP_MAX_MD_SIZE];
+                unsigned int digestSize = 0;
+                if (EVP_Digest(json.data(), json.size(), digest, &digestSize, EVP_sha256(), nullptr) != 1) {
+                    _error = "the corpus file cannot be hashed";
+                } else {
+                    char hex[17];
+                    for (int i = 0; i < 8; ++i)
+                        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+                    _manifest = {std::string(hex, 16), count};
+                    _status = CorpusStatus::Ready;
+                }
             }
         }
     }

@@ -1,47 +1,45 @@
 // verso-service: the companion web service (speech, word timings, notes, corpus).
 // Prints the served URL as its first line on standard output, logs one line per
-// request on standard error and stops cleanly on SIGTERM or SIGINT.
+// request on standard error and stops cleanly on SIGTERM or SIGINT: it stops accepting,
+// lets requests under way finish for up to 5 s, then closes what is left and kills the
+// speech workers.
 #include "corpus_publisher.h"
+#include "http_server.h"
+#include "route_table.h"
 #include "service_options.h"
 #include "service_routes.h"
 #include "speech_store.h"
 #include "speech_synthesizer.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <pthread.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace verso::service;
 
 namespace {
 
-std::unique_ptr<httplib::Server> makeServer(const ServiceOptions &options, std::string &error)
-{
-    if (options.tlsCertificate.empty())
-        return std::make_unique<httplib::Server>();
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-    auto server = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(), options.tlsKey.c_str());
-    if (!server->is_valid()) {
-        error = "cannot use the TLS certificate \"" + options.tlsCertificate.string() + "\" with the key \""
-            + options.tlsKey.string() + "\"";
-        return nullptr;
-    }
-    return server;
-#else
-    error = "this build of verso-service has no TLS support (cpp-httplib without OpenSSL)";
-    return nullptr;
-#endif
-}
-
 std::string urlHost(const std::string &host)
 {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+// Every open connection is a descriptor: take all the process may have.
+std::size_t raiseDescriptorLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
 } // namespace
@@ -71,55 +69,58 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::unique_ptr<httplib::Server> server = makeServer(options, error);
-    if (!server) {
-        std::fprintf(stderr, "verso-service: %s\n", error.c_str());
-        return 2;
-    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    HttpServerOptions serverOptions;
+    serverOptions.host = options.host;
+    serverOptions.port = options.port;
+    serverOptions.tlsCertificate = options.tlsCertificate;
+    serverOptions.tlsKey = options.tlsKey;
+    serverOptions.threads = static_cast<int>(std::clamp(cores / 2, 2u, 4u));
+    // Room for the cache, the corpus, the workers' pipes and the listening socket.
+    const std::size_t descriptors = raiseDescriptorLimit();
+    serverOptions.maxConnections = descriptors > 256 ? std::min<std::size_t>(descriptors - 128, 100000) : 128;
+    serverOptions.headTimeout = std::chrono::milliseconds(options.headTimeoutMs);
 
-    SpeechStore speech(options.cacheFolder, options.cacheMaxBytes);
+    SpeechStoreOptions speechOptions;
+    speechOptions.diskBudgetBytes = options.cacheMaxBytes;
+    speechOptions.workers = options.speechWorkers > 0 ? options.speechWorkers
+                                                      : static_cast<int>(std::clamp(cores / 2, 1u, 4u));
+    speechOptions.queueCapacity = options.speechQueue;
+    speechOptions.deadline = std::chrono::milliseconds(options.speechDeadlineMs);
+
+    SpeechStore speech(options.cacheFolder, speechOptions);
     CorpusPublisher corpus(options.corpusFile);
     ServiceContext context{options.contentFolder, speech, corpus};
-    installRoutes(*server, context);
-
-    const unsigned workers = std::max(8u, 2 * std::thread::hardware_concurrency());
-    server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-    // Headers and body go out in separate writes; without this, Nagle and delayed ACKs
-    // add 40 ms to every keep-alive reply.
-    server->set_tcp_nodelay(true);
-    server->set_keep_alive_max_count(1000);
-    server->set_payload_max_length(64 * 1024);
-
-    int port = options.port;
-    if (port == 0) {
-        port = server->bind_to_any_port(options.host);
-    } else if (!server->bind_to_port(options.host, port)) {
-        port = -1;
+    RouteTable routes;
+    installRoutes(routes, context);
+    // Declared after what its handlers use, so it goes first.
+    HttpServer server(serverOptions, dispatchTo(routes), logRequest);
+    if (!server.open(error)) {
+        std::fprintf(stderr, "verso-service: %s\n", error.c_str());
+        return options.tlsCertificate.empty() ? 1 : 2;
     }
-    if (port <= 0) {
-        std::fprintf(stderr, "verso-service: cannot listen on %s:%d\n", options.host.c_str(), options.port);
-        return 1;
-    }
+
     const char *scheme = options.tlsCertificate.empty() ? "http" : "https";
-    std::printf("%s://%s:%d\n", scheme, urlHost(options.host).c_str(), port);
+    std::printf("%s://%s:%d\n", scheme, urlHost(options.host).c_str(), server.port());
     std::fflush(stdout);
-    std::fprintf(stderr, "verso-service: content %s, corpus %s, cache %s\n", options.contentFolder.c_str(),
-                 options.corpusFile.c_str(), options.cacheFolder.c_str());
+    std::fprintf(stderr, "verso-service: content %s, corpus %s, cache %s, %d speech workers\n",
+                 options.contentFolder.c_str(), options.corpusFile.c_str(), options.cacheFolder.c_str(),
+                 speechOptions.workers);
 
     corpus.prepareInBackground();
 
     std::thread stopper([&server, &stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
-        if (received == SIGTERM || received == SIGINT)
-            server->stop();
+        server.stop();
     });
 
-    const bool served = server->listen_after_bind();
-    // The server also ends when listening fails; wake the waiting thread in that case.
+    server.run();
+    // Requests still waiting for speech were answered when the grace ended; a worker
+    // that hangs is killed rather than waited for.
+    speech.stop();
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
-    SpeechSynthesizer::shutdown();
     std::fprintf(stderr, "verso-service: stopped\n");
-    return served ? 0 : 1;
+    return 0;
 }

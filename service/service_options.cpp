@@ -62,6 +62,11 @@ const char *serviceUsage()
            "  --cache-max-mb  size bound of that folder in MiB; above it the least recently used\n"
            "              speech is deleted down to 80% (default 512)\n"
            "  --tls-cert, --tls-key  serve HTTPS with this PEM certificate and key\n"
+           "  --speech-workers  speech worker processes (default: half the cores, 1 to 4)\n"
+           "  --speech-queue    new texts that may wait for a worker; more get 429 (default 128)\n"
+           "  --speech-deadline-ms  longest one synthesis may take before its worker is killed\n"
+           "              and replaced (default 30000)\n"
+           "  --head-timeout-ms  time a connection has to send each whole request (default 10000)\n"
            "The first line on standard output is the served URL. SIGTERM stops the service.\n";
 }
 
@@ -86,7 +91,8 @@ bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptio
             continue;
         }
         const bool known = name == "--listen" || name == "--content" || name == "--corpus" || name == "--cache"
-            || name == "--cache-max-mb" || name == "--tls-cert" || name == "--tls-key";
+            || name == "--cache-max-mb" || name == "--tls-cert" || name == "--tls-key" || name == "--speech-workers"
+            || name == "--speech-queue" || name == "--speech-deadline-ms" || name == "--head-timeout-ms";
         if (!known) {
             error = "unknown option \"" + name + "\"";
             return false;
@@ -120,6 +126,24 @@ bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptio
                 return false;
             }
             options.cacheMaxBytes = mebibytes * 1024 * 1024;
+        } else if (name == "--speech-workers" || name == "--speech-queue" || name == "--speech-deadline-ms"
+                   || name == "--head-timeout-ms") {
+            const bool workers = name == "--speech-workers";
+            const std::uint64_t highest = workers ? 64 : name == "--speech-queue" ? 100000 : 3600000;
+            std::uint64_t number = 0;
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (failure != std::errc() || end != value.data() + value.size() || number < 1 || number > highest) {
+                error = name + ": \"" + value + "\" is not a number from 1 to " + std::to_string(highest);
+                return false;
+            }
+            if (workers)
+                options.speechWorkers = static_cast<int>(number);
+            else if (name == "--speech-queue")
+                options.speechQueue = number;
+            else if (name == "--speech-deadline-ms")
+                options.speechDeadlineMs = number;
+            else
+                options.headTimeoutMs = number;
         } else if (name == "--tls-cert") {
             options.tlsCertificate = value;
         } else {

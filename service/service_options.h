@@ -1,7 +1,8 @@
 #pragma once
 // Command line of verso-service:
 //   verso-service [--listen HOST:PORT] [--content DIR] [--corpus FILE] [--cache DIR]
-//                 [--cache-max-mb N] [--tls-cert FILE --tls-key FILE]
+//                 [--cache-max-mb N] [--tls-cert FILE --tls-key FILE] [--speech-workers N]
+//                 [--speech-queue N] [--speech-deadline-ms N] [--head-timeout-ms N]
 // Options take their value as the next argument or after "=". Defaults: listen on
 // 127.0.0.1:8765; content and corpus beside the executable (data/content,
 // data/assets/data/poems_corpus.json); cache in the user's cache folder, at most 512 MiB.
@@ -21,6 +22,10 @@ struct ServiceOptions {
     std::uint64_t cacheMaxBytes = 512ull * 1024 * 1024;
     std::filesystem::path tlsCertificate;
     std::filesystem::path tlsKey;
+    int speechWorkers = 0;  // 0: half the cores, 1 to 4
+    std::uint64_t speechQueue = 128;
+    std::uint64_t speechDeadlineMs = 30000;
+    std::uint64_t headTimeoutMs = 10000;
     bool helpRequested = false;
 };
 

@@ -4,13 +4,10 @@
 #include "text_checks.h"
 #include "voice_table.h"
 
-#include <httplib.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -23,21 +20,9 @@ namespace {
 
 constexpr const char *jsonType = "application/json; charset=utf-8";
 
-// Start of the request being handled on this thread, for the log line.
-thread_local std::chrono::steady_clock::time_point requestStart;
-thread_local bool requestStarted = false;
-thread_local bool requestLogged = false;
-
-std::string errorJson(const std::string &message)
+std::string compact(const QJsonObject &object)
 {
-    const QJsonObject body{{QStringLiteral("error"), QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
-}
-
-void fail(httplib::Response &response, int status, const std::string &message)
-{
-    response.status = status;
-    response.set_content(errorJson(message), jsonType);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
 // Log text with control characters replaced, so a request cannot forge log lines.
@@ -57,250 +42,231 @@ struct SpeechRequest {
     std::string text;
 };
 
-bool readSpeechRequest(const httplib::Request &request, httplib::Response &response, SpeechRequest &speech)
+// The checked speech parameters, or the error reply in `refusal`.
+bool readSpeechRequest(const HttpRequest &request, SpeechRequest &speech, HttpReply &refusal)
 {
-    if (!request.has_param("lang") || !request.has_param("text")) {
-        fail(response, 400, "the parameters \"lang\" and \"text\" are required");
+    if (!request.hasParam("lang") || !request.hasParam("text")) {
+        refusal = HttpReply::error(400, "the parameters \"lang\" and \"text\" are required");
         return false;
     }
-    speech.lang = request.get_param_value("lang");
-    speech.text = request.get_param_value("text");
+    speech.lang = request.param("lang");
+    speech.text = request.param("text");
     const auto voice = isLanguageCodeShape(speech.lang) ? espeakVoiceFor(speech.lang) : std::nullopt;
     if (!voice) {
-        fail(response, 400, "unknown language code \"" + printable(speech.lang, 40) + "\"");
+        refusal = HttpReply::error(400, "unknown language code \"" + printable(speech.lang, 40) + "\"");
         return false;
     }
     speech.voice = std::string(*voice);
     if (speech.text.size() > maximumSpeechTextBytes) {
-        fail(response, 413, "\"text\" is longer than " + std::to_string(maximumSpeechTextBytes) + " UTF-8 bytes");
+        refusal = HttpReply::error(413, "\"text\" is longer than " + std::to_string(maximumSpeechTextBytes) + " UTF-8 bytes");
         return false;
     }
     if (speech.text.empty()) {
-        fail(response, 400, "\"text\" is empty");
+        refusal = HttpReply::error(400, "\"text\" is empty");
         return false;
     }
     if (!isValidUtf8(speech.text)) {
-        fail(response, 400, "\"text\" is not valid UTF-8");
+        refusal = HttpReply::error(400, "\"text\" is not valid UTF-8");
         return false;
     }
     if (speech.text.find('\0') != std::string::npos) {
-        fail(response, 400, "\"text\" contains a NUL character");
+        refusal = HttpReply::error(400, "\"text\" contains a NUL character");
         return false;
     }
     return true;
 }
 
-// Answers one speech request with `write` filling the response from the result.
-template <typename Write>
-void answerSpeech(ServiceContext &context, const httplib::Request &request, httplib::Response &response, Write write)
+using SpeechReply = HttpReply (*)(const SpeechResult &result, const std::shared_ptr<const SpeechResult> &shared);
+
+HttpReply audioReply(const SpeechResult &, const std::shared_ptr<const SpeechResult> &shared)
 {
-    SpeechRequest speech;
-    if (!readSpeechRequest(request, response, speech))
-        return;
-    const SpeechOutcome outcome = context.speech.get(speech.lang, speech.voice, speech.text);
-    response.set_header("X-Verso-Synthesised", outcome.synthesised ? "1" : "0");
-    if (!outcome.result) {
-        fail(response, 500, "speech synthesis failed: " + outcome.error);
-        return;
-    }
-    write(outcome.result, response);
+    HttpReply reply;
+    reply.contentType = "audio/mpeg";
+    // Served straight from the shared result, without a copy per request.
+    reply.body = std::shared_ptr<const std::string>(shared, &shared->mp3);
+    return reply;
 }
 
-void serveNotes(ServiceContext &context, const httplib::Request &request, httplib::Response &response)
+HttpReply timingsReply(const SpeechResult &, const std::shared_ptr<const SpeechResult> &shared)
 {
-    if (!request.has_param("slug") || !request.has_param("lang")) {
-        fail(response, 400, "the parameters \"slug\" and \"lang\" are required");
+    HttpReply reply;
+    reply.contentType = jsonType;
+    reply.body = std::shared_ptr<const std::string>(shared, &shared->timingsJson);
+    return reply;
+}
+
+// Answers a speech request, at once when the result is known, else when its synthesis
+// ends; never on the request's thread while it waits.
+void answerSpeech(ServiceContext &context, const HttpRequest &request, const Respond &respond, SpeechReply write)
+{
+    SpeechRequest speech;
+    HttpReply refusal;
+    if (!readSpeechRequest(request, speech, refusal)) {
+        respond(std::move(refusal));
         return;
     }
-    const std::string slug = request.get_param_value("slug");
-    const std::string lang = request.get_param_value("lang");
-    if (!isSafeSlug(slug)) {
-        fail(response, 400, "\"slug\" may hold only letters, digits, \"-\" and \"_\"");
-        return;
+    const bool accepted = context.speech.get(speech.lang, speech.voice, speech.text, [respond, write](SpeechOutcome outcome) {
+        HttpReply reply;
+        if (outcome.result) {
+            reply = write(*outcome.result, outcome.result);
+        } else if (outcome.timedOut) {
+            reply = HttpReply::error(503, "speech synthesis failed: " + outcome.error);
+        } else {
+            reply = HttpReply::error(500, "speech synthesis failed: " + outcome.error);
+        }
+        reply.headers.emplace_back("X-Verso-Synthesised", outcome.synthesised ? "1" : "0");
+        respond(std::move(reply));
+    });
+    if (!accepted) {
+        HttpReply busy = HttpReply::error(429, "too many new texts are waiting to be spoken; ask again later");
+        busy.headers.emplace_back("Retry-After", std::to_string(context.speech.retryAfterSeconds()));
+        respond(std::move(busy));
     }
-    if (!isLanguageCodeShape(lang)) {
-        fail(response, 400, "\"lang\" is not a language code");
-        return;
-    }
+}
+
+HttpReply notesReply(ServiceContext &context, const HttpRequest &request)
+{
+    if (!request.hasParam("slug") || !request.hasParam("lang"))
+        return HttpReply::error(400, "the parameters \"slug\" and \"lang\" are required");
+    const std::string slug = request.param("slug");
+    const std::string lang = request.param("lang");
+    if (!isSafeSlug(slug))
+        return HttpReply::error(400, "\"slug\" may hold only letters, digits, \"-\" and \"_\"");
+    if (!isLanguageCodeShape(lang))
+        return HttpReply::error(400, "\"lang\" is not a language code");
     std::string json;
     switch (lookUpNotes(context.contentFolder, slug, lang, json)) {
     case NotesLookup::Found:
-        response.set_content(json, jsonType);
-        return;
+        return HttpReply::content(200, std::move(json), jsonType);
     case NotesLookup::Missing:
-        fail(response, 404, "no notes for this poem in this language");
-        return;
+        return HttpReply::error(404, "no notes for this poem in this language");
     case NotesLookup::Damaged:
         std::fprintf(stderr, "verso-service: damaged notes file for %s/%s\n", slug.c_str(), lang.c_str());
-        fail(response, 500, "the notes file is damaged");
-        return;
+        return HttpReply::error(500, "the notes file is damaged");
     }
+    return HttpReply::error(500, "notes lookup failed");
 }
 
-void serveManifest(ServiceContext &context, httplib::Response &response)
+HttpReply manifestReply(ServiceContext &context)
 {
     CorpusManifest manifest;
     std::string error;
     switch (context.corpus.manifest(manifest, error)) {
-    case CorpusStatus::Ready: {
-        const QJsonObject body{{QStringLiteral("version"), QString::fromStdString(manifest.version)},
-                               {QStringLiteral("count"), static_cast<qint64>(manifest.count)}};
-        response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), jsonType);
-        return;
-    }
+    case CorpusStatus::Ready:
+        return HttpReply::content(200,
+                                  compact({{QStringLiteral("version"), QString::fromStdString(manifest.version)},
+                                           {QStringLiteral("count"), static_cast<qint64>(manifest.count)}}),
+                                  jsonType);
     case CorpusStatus::Missing:
-        fail(response, 404, "no corpus is published");
-        return;
+        return HttpReply::error(404, "no corpus is published");
     case CorpusStatus::Invalid:
-        fail(response, 500, error);
-        return;
+        return HttpReply::error(500, error);
     }
+    return HttpReply::error(500, "no manifest");
 }
 
-// Closes the descriptor when the last copy of the provider goes.
-struct OpenFile {
-    int descriptor = -1;
-    explicit OpenFile(int fd) : descriptor(fd) {}
-    ~OpenFile()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-};
-
-void serveCorpus(ServiceContext &context, httplib::Response &response)
+HttpReply corpusReply(ServiceContext &context)
 {
-    auto file = std::make_shared<OpenFile>(::open(context.corpus.file().c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = ::open(context.corpus.file().c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
-    if (file->descriptor < 0 || ::fstat(file->descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        fail(response, 404, "no corpus is published");
-        return;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return HttpReply::error(404, "no corpus is published");
     }
+    HttpReply reply;
+    reply.contentType = jsonType;
     // The open descriptor pins this version of the file even if it is replaced meanwhile.
-    const auto size = static_cast<std::size_t>(status.st_size);
-    response.set_content_provider(size, "application/json; charset=utf-8",
-        [file, size](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            constexpr std::size_t blockSize = 256 * 1024;
-            std::string block(std::min(blockSize, std::min(length, size - offset)), '\0');
-            const ssize_t got = ::pread(file->descriptor, block.data(), block.size(), static_cast<off_t>(offset));
-            if (got <= 0)
-                return false;
-            return sink.write(block.data(), static_cast<std::size_t>(got));
-        });
+    reply.file = std::make_shared<const OpenFile>(fd, static_cast<std::uint64_t>(status.st_size));
+    return reply;
 }
 
-void serveStats(ServiceContext &context, httplib::Response &response)
+HttpReply statsReply(ServiceContext &context)
 {
     const SpeechStoreStats stats = context.speech.stats();
-    const QJsonObject body{{QStringLiteral("syntheses"), static_cast<qint64>(stats.syntheses)},
-                           {QStringLiteral("memoryHits"), static_cast<qint64>(stats.memoryHits)},
-                           {QStringLiteral("diskHits"), static_cast<qint64>(stats.diskHits)},
-                           {QStringLiteral("shared"), static_cast<qint64>(stats.shared)}};
-    response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), jsonType);
+    return HttpReply::content(200,
+                              compact({{QStringLiteral("syntheses"), static_cast<qint64>(stats.syntheses)},
+                                       {QStringLiteral("memoryHits"), static_cast<qint64>(stats.memoryHits)},
+                                       {QStringLiteral("diskHits"), static_cast<qint64>(stats.diskHits)},
+                                       {QStringLiteral("shared"), static_cast<qint64>(stats.shared)},
+                                       {QStringLiteral("refused"), static_cast<qint64>(stats.refused)},
+                                       {QStringLiteral("timedOut"), static_cast<qint64>(stats.timedOut)},
+                                       {QStringLiteral("queued"), static_cast<qint64>(stats.queued)},
+                                       {QStringLiteral("engineMessagesDropped"),
+                                        static_cast<qint64>(stats.engineMessagesDropped)}}),
+                              jsonType);
 }
 
-void logRequest(const httplib::Request &request, const httplib::Response &response)
+} // namespace
+
+void installRoutes(RouteTable &routes, ServiceContext &context)
 {
-    if (requestLogged) {
-        requestLogged = false;
-        return;
-    }
-    double elapsedMs = 0;
-    if (requestStarted) {
-        elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
-        requestStarted = false;
-    }
-    const std::size_t bytes = response.content_length_ > 0 ? response.content_length_ : response.body.size();
+    routes.add("/api/tts", [&context](const HttpRequest &request, Respond respond) {
+        answerSpeech(context, request, respond, audioReply);
+    });
+    routes.add("/api/tts-timings", [&context](const HttpRequest &request, Respond respond) {
+        answerSpeech(context, request, respond, timingsReply);
+    });
+    routes.add("/api/poem-notes", [&context](const HttpRequest &request, Respond respond) {
+        respond(notesReply(context, request));
+    });
+    routes.add("/api/corpus/manifest", [&context](const HttpRequest &, Respond respond) {
+        respond(manifestReply(context));
+    });
+    routes.add("/api/corpus/poems.json", [&context](const HttpRequest &, Respond respond) {
+        respond(corpusReply(context));
+    });
+    routes.add("/api/stats", [&context](const HttpRequest &, Respond respond) { respond(statsReply(context)); });
+}
+
+Handler dispatchTo(const RouteTable &routes)
+{
+    return [&routes](const HttpRequest &request, Respond respond) {
+        // Every endpoint is read-only; HEAD too is refused so it can't start a synthesis.
+        if (request.method != "GET") {
+            HttpReply refusal = HttpReply::error(405, "only GET is served");
+            refusal.headers.emplace_back("Allow", "GET");
+            respond(std::move(refusal));
+            return;
+        }
+        const Handler *handler = routes.find(request.path);
+        if (!handler) {
+            respond(HttpReply::error(404, "no such endpoint"));
+            return;
+        }
+        try {
+            (*handler)(request, respond);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "verso-service: internal error: %s\n", error.what());
+            respond(HttpReply::error(500, std::string("internal error: ") + error.what()));
+        }
+    };
+}
+
+void logRequest(const HttpRequest &request, const HttpReply &reply, std::uint64_t bodyBytes, double elapsedMs)
+{
     const std::time_t now = std::time(nullptr);
     std::tm utc {};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     std::string detail;
-    if (request.has_param("lang"))
-        detail += " lang=" + printable(request.get_param_value("lang"), 20);
-    if (request.has_param("slug"))
-        detail += " slug=" + printable(request.get_param_value("slug"), 60);
-    if (request.has_param("text"))
-        detail += " text=" + std::to_string(request.get_param_value("text").size()) + "B";
-    if (response.has_header("X-Verso-Synthesised"))
-        detail += " synthesised=" + response.get_header_value("X-Verso-Synthesised");
-    std::fprintf(stderr, "%s %s %s %d %.1fms %zuB%s\n", stamp, printable(request.method, 10).c_str(),
-                 printable(request.path).c_str(), response.status, elapsedMs, bytes, detail.c_str());
-}
-
-} // namespace
-
-void installRoutes(httplib::Server &server, ServiceContext &context)
-{
-    server.set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
-        requestStart = std::chrono::steady_clock::now();
-        requestStarted = true;
-        requestLogged = false;
-        // Every endpoint is read-only; HEAD too is refused so it can't start a synthesis.
-        if (request.method != "GET") {
-            response.set_header("Allow", "GET");
-            fail(response, 405, "only GET is served");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Routed requests are logged before their reply is sent, so a client that has the
-    // reply also finds its log line; the rest (unknown paths, unreadable requests) when
-    // the reply has gone.
-    server.set_post_routing_handler([](const httplib::Request &request, httplib::Response &response) {
-        logRequest(request, response);
-        requestLogged = true;
-    });
-    server.set_logger(logRequest);
-    server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
-        if (response.body.empty() && !response.content_provider_)
-            response.set_content(errorJson(response.status == 404 ? "no such endpoint"
-                                                                  : "request refused (HTTP " + std::to_string(response.status) + ")"),
-                                 jsonType);
-    });
-    server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr error) {
-        std::string message = "internal error";
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const std::exception &exception) {
-            message += std::string(": ") + exception.what();
-        } catch (...) {
-        }
-        std::fprintf(stderr, "verso-service: %s\n", message.c_str());
-        fail(response, 500, message);
-    });
-
-    server.Get("/api/tts", [&context](const httplib::Request &request, httplib::Response &response) {
-        answerSpeech(context, request, response, [](std::shared_ptr<const SpeechResult> result, httplib::Response &out) {
-            // Served straight from the shared result, without a copy per request.
-            const std::size_t size = result->mp3.size();
-            out.set_content_provider(size, "audio/mpeg",
-                [result](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                    return sink.write(result->mp3.data() + offset, length);
-                });
-        });
-    });
-    server.Get("/api/tts-timings", [&context](const httplib::Request &request, httplib::Response &response) {
-        answerSpeech(context, request, response, [](std::shared_ptr<const SpeechResult> result, httplib::Response &out) {
-            out.set_content(result->timingsJson, jsonType);
-        });
-    });
-    server.Get("/api/poem-notes", [&context](const httplib::Request &request, httplib::Response &response) {
-        serveNotes(context, request, response);
-    });
-    server.Get("/api/corpus/manifest", [&context](const httplib::Request &, httplib::Response &response) {
-        serveManifest(context, response);
-    });
-    server.Get("/api/corpus/poems.json", [&context](const httplib::Request &, httplib::Response &response) {
-        serveCorpus(context, response);
-    });
-    server.Get("/api/stats", [&context](const httplib::Request &, httplib::Response &response) {
-        serveStats(context, response);
-    });
+    if (request.hasParam("lang"))
+        detail += " lang=" + printable(request.param("lang"), 20);
+    if (request.hasParam("slug"))
+        detail += " slug=" + printable(request.param("slug"), 60);
+    if (request.hasParam("text"))
+        detail += " text=" + std::to_string(request.param("text").size()) + "B";
+    for (const auto &[name, value] : reply.headers) {
+        if (name == "X-Verso-Synthesised")
+            detail += " synthesised=" + value;
+        else if (name == "Content-Range")
+            detail += " range=" + printable(value, 60);
+    }
+    const std::string method = request.method.empty() ? "-" : printable(request.method, 10);
+    const std::string path = request.path.empty() ? "-" : printable(request.path);
+    std::fprintf(stderr, "%s %s %s %d %.1fms %lluB%s\n", stamp, method.c_str(), path.c_str(), reply.status, elapsedMs,
+                 static_cast<unsigned long long>(bodyBytes), detail.c_str());
 }
 
 } // namespace verso::service

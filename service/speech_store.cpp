@@ -1,15 +1,14 @@
 #include "speech_store.h"
 
 #include "mp3_encoder.h"
-#include "speech_synthesizer.h"
+#include "speech_cache_files.h"
 #include "word_timings.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -18,47 +17,31 @@ namespace verso::service {
 
 namespace {
 
-QString qtPath(const std::filesystem::path &path)
-{
-    return QString::fromStdString(path.string());
-}
-
-bool readWhole(const std::filesystem::path &path, std::string &out)
-{
-    QFile file(qtPath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
-}
-
-bool writeAtomically(const std::filesystem::path &path, const std::string &bytes)
-{
-    QSaveFile file(qtPath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 // A few milliseconds of silence, so that text with nothing to say still gives playable audio.
 constexpr int silenceMs = 100;
 
 } // namespace
 
-SpeechStore::SpeechStore(std::filesystem::path cacheFolder, std::uint64_t diskBudgetBytes, std::size_t memoryBudgetBytes)
+SpeechStore::SpeechStore(std::filesystem::path cacheFolder, SpeechStoreOptions options)
     : _folder(std::move(cacheFolder) / "tts")
+    , _options(options)
     , _engineVersion(SpeechSynthesizer::engineVersion())
-    , _memoryBudget(memoryBudgetBytes)
-    , _diskBudget(diskBudgetBytes)
 {
     trimDisk();
+    for (int i = 0; i < std::max(1, _options.workers); ++i) {
+        auto synthesizer = std::make_unique<SpeechSynthesizer>(_options.deadline);
+        // Started now, so the first request does not wait for a process to start.
+        std::string error;
+        if (!synthesizer->start(error))
+            std::fprintf(stderr, "verso-service: %s\n", error.c_str());
+        _threads.emplace_back([this, worker = synthesizer.get()] { serveQueue(*worker); });
+        _synthesizers.push_back(std::move(synthesizer));
+    }
+}
+
+SpeechStore::~SpeechStore()
+{
+    stop();
 }
 
 void SpeechStore::trimDisk()
@@ -94,13 +77,13 @@ void SpeechStore::trimDisk()
         total += size;
     }
 
-    if (total > _diskBudget) {
+    if (total > _options.diskBudgetBytes) {
         std::vector<const Entry *> oldestFirst;
         for (const auto &[key, entry] : entries)
             oldestFirst.push_back(&entry);
         std::sort(oldestFirst.begin(), oldestFirst.end(),
                   [](const Entry *a, const Entry *b) { return a->used < b->used; });
-        const std::uint64_t target = _diskBudget / 5 * 4;
+        const std::uint64_t target = _options.diskBudgetBytes / 5 * 4;
         std::size_t removed = 0;
         for (const Entry *entry : oldestFirst) {
             if (total <= target)
@@ -135,9 +118,9 @@ std::shared_ptr<const SpeechResult> SpeechStore::recall(const std::string &key)
 void SpeechStore::remember(const std::string &key, std::shared_ptr<const SpeechResult> result)
 {
     const std::size_t bytes = result->mp3.size() + result->timingsJson.size() + key.size();
-    if (bytes > _memoryBudget || _memory.count(key))
+    if (bytes > _options.memoryBudgetBytes || _memory.count(key))
         return;
-    while (_memoryBytes + bytes > _memoryBudget && !_recency.empty()) {
+    while (_memoryBytes + bytes > _options.memoryBudgetBytes && !_recency.empty()) {
         const auto oldest = _memory.find(_recency.back());
         _memoryBytes -= oldest->second.result->mp3.size() + oldest->second.result->timingsJson.size() + oldest->first.size();
         _memory.erase(oldest);
@@ -164,30 +147,37 @@ std::filesystem::path SpeechStore::pathFor(const std::string &key, const char *e
 
 bool SpeechStore::readCached(const std::string &key, SpeechResult &result) const
 {
-    return readWhole(pathFor(key, ".json"), result.timingsJson) && readWhole(pathFor(key, ".mp3"), result.mp3)
-        && !result.mp3.empty();
+    return readSpeechFiles(pathFor(key, ".mp3"), result.mp3, pathFor(key, ".json"), result.timingsJson);
 }
 
-bool SpeechStore::writeCached(const std::string &key, const SpeechResult &result) const
+bool SpeechStore::writeCached(const std::string &key, const SpeechResult &result)
 {
     std::error_code error;
     std::filesystem::create_directories(pathFor(key, ".json").parent_path(), error);
     if (error)
         return false;
-    return writeAtomically(pathFor(key, ".json"), result.timingsJson)
-        && writeAtomically(pathFor(key, ".mp3"), result.mp3);
+    return writeSpeechFiles(pathFor(key, ".mp3"), result.mp3, pathFor(key, ".json"), result.timingsJson);
 }
 
-SpeechOutcome SpeechStore::synthesise(std::string_view voice, std::string_view text, const std::string &key)
+SpeechOutcome SpeechStore::synthesise(SpeechSynthesizer &synthesizer, const Job &job)
 {
     ++_syntheses;
     SpeechOutcome outcome;
     outcome.synthesised = true;
     SynthesizedSpeech speech;
-    if (!SpeechSynthesizer::synthesize(voice, text, speech, outcome.error))
+    switch (synthesizer.synthesize(job.voice, job.text, speech, outcome.error)) {
+    case SynthesisFailure::None:
+        break;
+    case SynthesisFailure::TimedOut:
+        ++_timedOut;
+        outcome.timedOut = true;
+        std::fprintf(stderr, "verso-service: a synthesis passed its deadline; its worker was replaced\n");
         return outcome;
+    case SynthesisFailure::Failed:
+        return outcome;
+    }
     auto result = std::make_shared<SpeechResult>();
-    result->timingsJson = timingsJson(wordTimings(text, speech));
+    result->timingsJson = timingsJson(wordTimings(job.text, speech));
     if (speech.samples.empty())
         speech.samples.assign(static_cast<std::size_t>(speech.sampleRate) * silenceMs / 1000, 0);
     result->mp3 = encodeMp3(speech.samples, speech.sampleRate);
@@ -195,79 +185,157 @@ SpeechOutcome SpeechStore::synthesise(std::string_view voice, std::string_view t
         outcome.error = "the MP3 encoder rejected the audio";
         return outcome;
     }
-    if (!writeCached(key, *result))
+    if (!writeCached(job.key, *result))
         std::fprintf(stderr, "verso-service: could not write the speech cache under %s\n", _folder.c_str());
-    else if ((_diskBytes += result->mp3.size() + result->timingsJson.size()) > _diskBudget)
+    else if ((_diskBytes += result->mp3.size() + result->timingsJson.size()) > _options.diskBudgetBytes)
         trimDisk();
     outcome.result = std::move(result);
     return outcome;
 }
 
-SpeechOutcome SpeechStore::get(std::string_view lang, std::string_view voice, std::string_view text)
+void SpeechStore::serveQueue(SpeechSynthesizer &synthesizer)
 {
-    const std::string key = keyFor(lang, voice, text);
-
-    for (bool trustDisk = true;; trustDisk = false) {
-        enum class Step { Wait, ReadDisk, Synthesise } step = Step::Synthesise;
-        std::shared_future<SpeechOutcome> pending;
-        std::promise<SpeechOutcome> promise;
+    for (;;) {
+        std::shared_ptr<Job> job;
         {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (auto remembered = recall(key)) {
-                ++_memoryHits;
-                return {std::move(remembered), false, {}};
-            }
-            if (const auto found = _inflight.find(key); found != _inflight.end()) {
-                pending = found->second;
-                step = Step::Wait;
-            } else if (std::error_code unreadable; trustDisk && std::filesystem::exists(pathFor(key, ".mp3"), unreadable)) {
-                // Checked under the lock: a synthesis renames its files into place before
-                // it leaves the in-flight map, so no request misses both.
-                step = Step::ReadDisk;
-            } else {
-                _inflight.emplace(key, promise.get_future().share());
-            }
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_stopping)
+                return;
+            job = std::move(_queue.front());
+            _queue.pop_front();
+            ++_running;
         }
-
-        if (step == Step::Wait) {
-            ++_shared;
-            SpeechOutcome outcome = pending.get();
-            outcome.synthesised = false;
-            return outcome;
-        }
-        if (step == Step::ReadDisk) {
-            auto cached = std::make_shared<SpeechResult>();
-            if (readCached(key, *cached)) {
-                ++_diskHits;
-                // Read results count as recent, so the trim deletes the unused ones first.
-                std::error_code ignored;
-                std::filesystem::last_write_time(pathFor(key, ".mp3"), std::filesystem::file_time_type::clock::now(),
-                                                 ignored);
-                std::lock_guard<std::mutex> lock(_mutex);
-                remember(key, cached);
-                return {std::move(cached), false, {}};
-            }
-            continue;  // removed or damaged in between: synthesise it again
-        }
-
+        const auto started = std::chrono::steady_clock::now();
         SpeechOutcome outcome;
         try {
-            outcome = synthesise(voice, text, key);
+            outcome = synthesise(synthesizer, *job);
         } catch (const std::exception &error) {
-            outcome = {nullptr, true, error.what()};
+            outcome = {nullptr, true, false, error.what()};
         }
-        promise.set_value(outcome);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::vector<Done> waiters;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (outcome.result)
+                remember(job->key, outcome.result);
+            _inflight.erase(job->key);
+            waiters = std::move(job->waiters);
+            --_running;
+            _secondsPerSynthesis = 0.8 * _secondsPerSynthesis + 0.2 * seconds;
+        }
+        for (std::size_t i = 0; i < waiters.size(); ++i) {
+            SpeechOutcome copy = outcome;
+            copy.synthesised = outcome.synthesised && i == 0;
+            waiters[i](std::move(copy));
+        }
+    }
+}
+
+bool SpeechStore::get(std::string_view lang, std::string_view voice, std::string_view text, Done done)
+{
+    const std::string key = keyFor(lang, voice, text);
+    for (bool trustDisk = true;; trustDisk = false) {
+        std::shared_ptr<const SpeechResult> remembered;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping)
+                return false;
+            remembered = recall(key);
+        }
+        if (remembered) {
+            ++_memoryHits;
+            done({std::move(remembered), false, false, {}});
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping)
+                return false;
+            if (const auto found = _inflight.find(key); found != _inflight.end()) {
+                ++_shared;
+                found->second->waiters.push_back(std::move(done));
+                return true;
+            }
+            std::error_code unreadable;
+            // Checked under the lock: a synthesis renames its files into place before it
+            // leaves the in-flight map, so no request misses both.
+            if (!trustDisk || !std::filesystem::exists(pathFor(key, ".mp3"), unreadable)) {
+                if (_queue.size() >= _options.queueCapacity) {
+                    ++_refused;
+                    return false;
+                }
+                auto job = std::make_shared<Job>(Job{key, std::string(voice), std::string(text), {}});
+                job->waiters.push_back(std::move(done));
+                _inflight.emplace(key, job);
+                _queue.push_back(std::move(job));
+                _wake.notify_one();
+                return true;
+            }
+        }
+        auto cached = std::make_shared<SpeechResult>();
+        if (readCached(key, *cached)) {
+            ++_diskHits;
+            // Read results count as recent, so the trim deletes the unused ones first.
+            std::error_code ignored;
+            std::filesystem::last_write_time(pathFor(key, ".mp3"), std::filesystem::file_time_type::clock::now(),
+                                             ignored);
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                remember(key, cached);
+            }
+            done({std::move(cached), false, false, {}});
+            return true;
+        }
+        // Removed or damaged in between: synthesise it again.
+    }
+}
+
+int SpeechStore::retryAfterSeconds() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    const double waiting = static_cast<double>(_queue.size() + _running);
+    const double seconds = waiting * _secondsPerSynthesis / static_cast<double>(std::max<std::size_t>(1, _threads.size()));
+    return std::clamp(static_cast<int>(std::ceil(seconds)), 1, 120);
+}
+
+void SpeechStore::stop()
+{
+    std::vector<std::shared_ptr<Job>> abandoned;
+    {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (outcome.result)
-            remember(key, outcome.result);
-        _inflight.erase(key);
-        return outcome;
+        if (_stopping && _threads.empty())
+            return;
+        _stopping = true;
+        abandoned.assign(_queue.begin(), _queue.end());
+        _queue.clear();
+        for (const auto &job : abandoned)
+            _inflight.erase(job->key);
+    }
+    _wake.notify_all();
+    // A worker may hang; nothing it holds is worth waiting for.
+    for (const auto &synthesizer : _synthesizers)
+        synthesizer->shutDown();
+    for (std::thread &thread : _threads)
+        thread.join();
+    _threads.clear();
+    for (const auto &job : abandoned) {
+        for (Done &waiter : job->waiters)
+            waiter({nullptr, false, false, "the service is stopping"});
     }
 }
 
 SpeechStoreStats SpeechStore::stats() const
 {
-    return {_syntheses.load(), _memoryHits.load(), _diskHits.load(), _shared.load()};
+    SpeechStoreStats stats{_syntheses.load(), _memoryHits.load(), _diskHits.load(), _shared.load(),
+                           _refused.load(), _timedOut.load(), 0, 0};
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        stats.queued = _queue.size();
+    }
+    for (const auto &synthesizer : _synthesizers)
+        stats.engineMessagesDropped += synthesizer->droppedEngineMessages();
+    return stats;
 }
 
 } // namespace verso::service

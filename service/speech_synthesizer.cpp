@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,8 +23,6 @@ namespace verso::service {
 
 namespace {
 
-// Longest a single synthesis may take: 2,000 bytes of text take a few seconds.
-constexpr auto synthesisTimeLimit = std::chrono::seconds(120);
 constexpr std::uint32_t longestVoiceName = 64;
 constexpr std::uint32_t longestText = 1 << 20;
 
@@ -82,8 +82,53 @@ bool readValue(int fd, T &value, const Clock::time_point *deadline)
     return readAll(fd, &value, sizeof value, deadline);
 }
 
-// The parent's side of the worker. Only touched with workerMutex held.
-struct Worker {
+// Counts espeak-ng's "No envelope" lines (hundreds per synthesis, of no use to anyone)
+// and passes other standard error lines on, marked as the worker's.
+std::atomic<std::uint64_t> droppedMessages{0};
+
+void filterStandardError()
+{
+    int lines[2];
+    if (::pipe2(lines, O_CLOEXEC) != 0)
+        return;
+    const int original = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (original < 0 || ::dup2(lines[1], STDERR_FILENO) < 0) {
+        ::close(lines[0]);
+        ::close(lines[1]);
+        return;
+    }
+    ::close(lines[1]);
+    std::thread([from = lines[0], original] {
+        std::string pending;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(from, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return;
+            pending.append(chunk, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                const std::string_view line(pending.data(), end);
+                if (line.find("No envelope") != std::string_view::npos) {
+                    ++droppedMessages;
+                } else {
+                    const std::string marked = "verso-service: speech worker: " + std::string(line) + "\n";
+                    writeAll(original, marked.data(), marked.size());
+                }
+            }
+            if (pending.size() > 64 * 1024)
+                pending.clear();
+        }
+    }).detach();
+}
+
+} // namespace
+
+// The parent's side of one worker process. Only its owner's thread touches it, except
+// kill(), which may come from any thread.
+struct SpeechSynthesizer::Worker {
+    mutable std::mutex pidMutex;
     pid_t pid = -1;
     int toWorker = -1;
     int fromWorker = -1;
@@ -124,18 +169,20 @@ struct Worker {
         char program[] = "verso-service";
         char option[] = "--speech-worker";
         char *arguments[] = {program, option, nullptr};
-        const int failure = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, arguments, environ);
+        pid_t started = -1;
+        const int failure = posix_spawn(&started, "/proc/self/exe", &actions, &attributes, arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(request[0]);
         ::close(reply[1]);
         if (failure != 0) {
-            pid = -1;
             ::close(request[1]);
             ::close(reply[0]);
             error = std::string("cannot start the speech worker: ") + std::strerror(failure);
             return false;
         }
+        std::lock_guard<std::mutex> lock(pidMutex);
+        pid = started;
         toWorker = request[1];
         fromWorker = reply[0];
         return true;
@@ -156,7 +203,15 @@ struct Worker {
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
         }
+        std::lock_guard<std::mutex> lock(pidMutex);
         pid = -1;
+    }
+
+    void kill()
+    {
+        std::lock_guard<std::mutex> lock(pidMutex);
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
     }
 
     // True when the process has ended since it was started (reaping it).
@@ -167,25 +222,24 @@ struct Worker {
     }
 };
 
-std::mutex workerMutex;
-Worker worker;
+namespace {
 
-enum class Exchange { Done, Broken, TimedOut };
+enum class Exchange { Done, Broken };
 
-Exchange exchange(std::string_view voice, std::string_view text, SynthesizedSpeech &speech, std::string &error)
+Exchange exchange(int toWorker, int fromWorker, std::string_view voice, std::string_view text,
+                  Clock::time_point deadline, SynthesizedSpeech &speech, std::uint64_t &dropped, std::string &error)
 {
     std::string request;
     append(request, static_cast<std::uint32_t>(voice.size()));
     request.append(voice);
     append(request, static_cast<std::uint32_t>(text.size()));
     request.append(text);
-    if (!writeAll(worker.toWorker, request.data(), request.size()))
+    if (!writeAll(toWorker, request.data(), request.size()))
         return Exchange::Broken;
 
-    const Clock::time_point deadline = Clock::now() + synthesisTimeLimit;
-    const int fd = worker.fromWorker;
+    const int fd = fromWorker;
     std::uint8_t ok = 0;
-    if (!readValue(fd, ok, &deadline))
+    if (!readValue(fd, dropped, &deadline) || !readValue(fd, ok, &deadline))
         return Exchange::Broken;
     if (!ok) {
         std::uint32_t length = 0;
@@ -220,51 +274,78 @@ Exchange exchange(std::string_view voice, std::string_view text, SynthesizedSpee
     return Exchange::Done;
 }
 
-Exchange exchangeOrTimeOut(std::string_view voice, std::string_view text, SynthesizedSpeech &speech, std::string &error)
-{
-    const Clock::time_point started = Clock::now();
-    const Exchange result = exchange(voice, text, speech, error);
-    if (result == Exchange::Broken && Clock::now() - started >= synthesisTimeLimit)
-        return Exchange::TimedOut;
-    return result;
-}
-
 } // namespace
 
-bool SpeechSynthesizer::synthesize(std::string_view voiceName, std::string_view utf8Text,
-                                   SynthesizedSpeech &speech, std::string &error)
+SpeechSynthesizer::SpeechSynthesizer(std::chrono::milliseconds deadline)
+    : _worker(new Worker)
+    , _deadline(deadline)
 {
-    std::lock_guard<std::mutex> lock(workerMutex);
+}
+
+SpeechSynthesizer::~SpeechSynthesizer()
+{
+    _worker->stop(true);
+    delete _worker;
+}
+
+bool SpeechSynthesizer::start(std::string &error)
+{
+    if (_shutDown || _worker->running())
+        return !_shutDown;
+    _reportedByWorker = 0;
+    return _worker->start(error);
+}
+
+pid_t SpeechSynthesizer::workerProcess() const
+{
+    std::lock_guard<std::mutex> lock(_worker->pidMutex);
+    return _worker->pid;
+}
+
+void SpeechSynthesizer::shutDown()
+{
+    _shutDown = true;
+    _worker->kill();
+}
+
+SynthesisFailure SpeechSynthesizer::synthesize(std::string_view voiceName, std::string_view utf8Text,
+                                               SynthesizedSpeech &speech, std::string &error)
+{
+    Worker &worker = *_worker;
+    const Clock::time_point deadline = Clock::now() + _deadline;
     // A worker that broke (died while idle, or was killed under way) gets one more try
-    // with a fresh worker; a text that breaks the worker twice fails. A time-out is not
-    // tried again.
+    // with a fresh worker; a text that breaks the worker twice fails. Past the deadline
+    // the worker is killed and the text is not tried again.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (worker.running() && worker.hasExited())
             worker.stop(false);
-        if (!worker.running() && !worker.start(error))
-            return false;
+        if (_shutDown) {
+            error = "the service is stopping";
+            return SynthesisFailure::Failed;
+        }
+        if (!worker.running()) {
+            if (!worker.start(error))
+                return SynthesisFailure::Failed;
+            _reportedByWorker = 0;
+        }
         speech = SynthesizedSpeech{};
         error.clear();
-        switch (exchangeOrTimeOut(voiceName, utf8Text, speech, error)) {
-        case Exchange::Done:
-            return error.empty();
-        case Exchange::Broken:
-            worker.stop(true);
-            continue;
-        case Exchange::TimedOut:
-            worker.stop(true);
+        std::uint64_t reported = _reportedByWorker;
+        if (exchange(worker.toWorker, worker.fromWorker, voiceName, utf8Text, deadline, speech, reported, error)
+            == Exchange::Done) {
+            if (reported > _reportedByWorker)
+                _droppedMessages += reported - _reportedByWorker;
+            _reportedByWorker = reported;
+            return error.empty() ? SynthesisFailure::None : SynthesisFailure::Failed;
+        }
+        worker.stop(true);
+        if (Clock::now() >= deadline) {
             error = "the speech synthesiser took too long on this text";
-            return false;
+            return SynthesisFailure::TimedOut;
         }
     }
     error = "the speech synthesiser failed on this text";
-    return false;
-}
-
-void SpeechSynthesizer::shutdown()
-{
-    std::lock_guard<std::mutex> lock(workerMutex);
-    worker.stop(false);
+    return SynthesisFailure::Failed;
 }
 
 std::string SpeechSynthesizer::engineVersion()
@@ -276,6 +357,7 @@ std::string SpeechSynthesizer::engineVersion()
 
 int SpeechSynthesizer::runWorker()
 {
+    filterStandardError();
     for (;;) {
         std::uint32_t voiceLength = 0;
         if (!readValue(STDIN_FILENO, voiceLength, nullptr))
@@ -293,8 +375,10 @@ int SpeechSynthesizer::runWorker()
 
         SynthesizedSpeech speech;
         std::string error;
+        const bool spoken = SpeechEngine::synthesize(voice, text, speech, error);
         std::string reply;
-        if (!SpeechEngine::synthesize(voice, text, speech, error)) {
+        append(reply, droppedMessages.load());
+        if (!spoken) {
             append(reply, std::uint8_t(0));
             append(reply, static_cast<std::uint32_t>(std::min<std::size_t>(error.size(), 4096)));
             reply.append(error, 0, 4096);

@@ -110,7 +110,7 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     }
     applyTheme();
     refresh();
-    // Loading starts after the first frame, which shows the progress indicator.
+    // Loading starts on the next turn of the event loop, once the shell is in place.
     QMetaObject::invokeMethod(_state, &HomeState::_loadData, Qt::QueuedConnection);
 }
 

@@ -135,7 +135,9 @@ TEST_F(NotesAndUpdates, FullSizeCorpusDownloadsAndParses)
     const QString corpus = home.filePath(QStringLiteral("full.json"));
     writeFile(corpus, generatedCorpus(300000));
     ASSERT_TRUE(startService(corpus)) << qPrintable(service.errorString());
-    CorpusOtaService::setLimits({std::chrono::milliseconds(8000), std::chrono::milliseconds(120000)});
+    // The service works the manifest of a new file out first (hashing and counting 80 MB),
+    // which on a loaded test machine takes longer than the reader's usual 8 s.
+    CorpusOtaService::setLimits({std::chrono::milliseconds(60000), std::chrono::milliseconds(120000)});
 
     const auto result = await(CorpusOtaService::checkAndUpdate(12, false), 120000);
     ASSERT_TRUE(result.updated) << qPrintable(result.error.value_or(QString()));

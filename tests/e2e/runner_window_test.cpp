@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -257,6 +258,45 @@ TEST(RunnerProcess, ScreenshotModeSavesTheWindowAndExits)
     // This test runs on the same offscreen platform: 92 % of the same screen.
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_EQ(image.size(), QSize(screen.width() * 92 / 100, screen.height() * 92 / 100));
+}
+
+TEST(RunnerProcess, PicturesOfAnyStateAndTheFirstPoemFrame)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("VERSO_HOME_ROOT"), directory.path());
+    environment.insert(QStringLiteral("VERSO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
+    environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
+
+    // The options ask for a size, a locale and a dark skin; the picture has that size and
+    // the dark skin's background in its far corner.
+    const QString path = directory.filePath(QStringLiteral("dark.png"));
+    QProcess verso;
+    verso.setProcessEnvironment(environment);
+    verso.start(test::buildPath(QStringLiteral("verso")),
+                {QStringLiteral("--screenshot=") + path, QStringLiteral("--size=1000x700"),
+                 QStringLiteral("--locale=en"), QStringLiteral("--appearance=dark")});
+    ASSERT_TRUE(verso.waitForFinished(60000));
+    EXPECT_EQ(verso.exitCode(), 0) << verso.readAllStandardError().toStdString();
+    const QImage image(path);
+    ASSERT_EQ(image.size(), QSize(1000, 700));
+    const QColor corner = image.pixelColor(image.width() - 2, image.height() - 2);
+    EXPECT_LT(corner.lightness(), 80) << "not drawn dark: " << corner.name().toStdString();
+
+    // A picture leaves the person's own preferences alone: nothing was saved under home.
+    QDirIterator stores(directory.path(), {QStringLiteral("verso_prefs.sqlite")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    EXPECT_FALSE(stores.hasNext()) << stores.next().toStdString();
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--first-poem-frame")});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), QStringLiteral("first-poem-frame"));
 }
 
 TEST(RunnerProcess, WithoutAppModuleExitsWithOne)

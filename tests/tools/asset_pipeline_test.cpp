@@ -110,3 +110,32 @@ TEST(AssetPipeline, LexiconCharactersAreHanLetters)
     EXPECT_FALSE(isLexiconCharacter(U'a'));
     EXPECT_FALSE(isLexiconCharacter(U'〇'));
 }
+
+TEST(AssetPipeline, MendingKeepsOnlyVerse)
+{
+    const struct {
+        QStringList in;
+        std::optional<QStringList> out;
+    } cases[] = {
+        {{u"古公亶父，陶复陶冗，未有家室。"_s}, QStringList{u"古公亶父，陶复陶穴，未有家室。"_s}},
+        // A closing quote with no opening one goes; a matched pair stays.
+        {{u"岂惟是其有女？」"_s}, QStringList{u"岂惟是其有女？"_s}},
+        {{u"曰：「何所独无芳草兮？」"_s}, QStringList{u"曰：「何所独无芳草兮？」"_s}},
+        {{u"弹指黄花九②。"_s}, QStringList{u"弹指黄花九。"_s}},
+        // A suite that runs on after the song is cut off.
+        {{u"一。"_s, u"套数。"_s, u"二。"_s}, QStringList{u"一。"_s}},
+        // Kana, bopomofo, Greek letters and the lost-character box drop the poem.
+        {{u"晴桥くぐ，小舫琵琶。"_s}, std::nullopt},
+        {{u"一半儿丝ㄎ一半儿烧！"_s}, std::nullopt},
+        {{u"Θ瓜邵平。"_s}, std::nullopt},
+        {{u"窥帘囗语喧阗。"_s}, std::nullopt},
+        {{u"套数。"_s}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.join(u'/').toStdString());
+        QStringList changes;
+        const auto out = mendLines(c.in, &changes);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(changes.isEmpty(), out == c.in);
+    }
+}

@@ -2,6 +2,8 @@
 // corpus, the lexicon, the locale list and the notes content.
 #include "core/models/char_lexicon.h"
 #include "core/models/locale_item.h"
+#include "core/models/pinyin_spelling.h"
+#include "core/models/poem_readings.h"
 #include "core/models/poem_corpus.h"
 #include "core/services/i18n_extra.h"
 #include "support/test_paths.h"
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace verso;
 using namespace Qt::StringLiterals;
@@ -156,6 +160,115 @@ TEST_F(CommittedAssets, EveryCharacterOfEveryVariantHasALexiconEntry)
     }
 }
 
+// Readings in context: one toned pinyin and one jyutping syllable per Han letter of every
+// title and line.
+TEST_F(CommittedAssets, EveryPoemReadsEveryHanLetterInContextWithItsTone)
+{
+    static const QRegularExpression jyutping(u"^[a-z]+[1-6]$"_s);
+    QStringList faults;
+    for (const Poem &p : poems()) {
+        const QStringList texts = QStringList{p.titleSc} + p.linesSc;
+        if (p.pinyin.size() != texts.size() || p.jyutping.size() != texts.size()) {
+            faults << p.id + u": readings for "_s + QString::number(p.pinyin.size()) + u" texts"_s;
+            continue;
+        }
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            qsizetype letters = 0;
+            for (const QString &c : PoemReadings::characters(texts[i]))
+                letters += PoemReadings::takesSyllable(c);
+            const QStringList py = p.pinyin[i].split(u' ', Qt::SkipEmptyParts);
+            const QStringList jp = p.jyutping[i].split(u' ', Qt::SkipEmptyParts);
+            if (py.size() != letters || jp.size() != letters)
+                faults << p.id + u": "_s + texts[i] + u": syllables do not match the letters"_s;
+            for (const QString &s : py)
+                if (parsePinyin(s).tone > 4 || bopomofoFromPinyin(s).isEmpty())
+                    faults << p.id + u": toneless or unknown pinyin "_s + s + u" in "_s + texts[i];
+            for (const QString &s : jp)
+                if (!jyutping.match(s).hasMatch())
+                    faults << p.id + u": jyutping "_s + s + u" in "_s + texts[i];
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join(u'\n').toStdString();
+}
+
+// What the reader draws: in each Chinese locale every Han letter of every title and line has
+// the locale's reading, and no pinyin shown anywhere lacks its tone.
+TEST_F(CommittedAssets, EveryCharacterIsAnnotatedWithATonedReadingInEveryChineseLocale)
+{
+    QStringList faults;
+    for (const QString &code : {u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s}) {
+        const auto locale = std::find_if(locales().begin(), locales().end(),
+                                         [&](const LocaleItem &l) { return l.code == code; });
+        ASSERT_NE(locale, locales().end()) << code.toStdString();
+        for (const Poem &p : poems()) {
+            const QStringList texts = QStringList{p.titleFor(*locale)} + p.linesFor(*locale);
+            for (qsizetype t = 0; t < texts.size(); ++t) {
+                const QStringList chars = PoemReadings::characters(texts[t]);
+                for (int i = 0; i < chars.size(); ++i) {
+                    if (!PoemReadings::takesSyllable(chars[i]))
+                        continue;
+                    const CharAnnotation a = PoemReadings::annotationAt(
+                        p, lexicon(), *locale, int(t) - 1, chars, i);
+                    if (a.readingFor(*locale).isEmpty() || parsePinyin(a.pinyin).tone > 4)
+                        faults << code + u" "_s + p.id + u": "_s + texts[t] + u" at "_s
+                                      + QString::number(i) + u" reads \""_s + a.pinyin + u'"';
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, first:\n"
+                                  << faults.mid(0, 20).join(u'\n').toStdString();
+}
+
+// The poems a reader looks for first (tools/build_assets/data/famous.json): each is in the
+// corpus under its author, opening with its first line.
+TEST_F(CommittedAssets, EveryFamousPoemIsPresent)
+{
+    const QJsonArray famous =
+        QJsonDocument::fromJson(readSource(u"tools/build_assets/data/famous.json"_s)).array();
+    ASSERT_GE(famous.size(), 150);
+    const auto letters = [](const QString &text) {
+        QString out;
+        for (char32_t cp : text.toUcs4())
+            if (needsEntry(cp))
+                out += QString::fromUcs4(&cp, 1);
+        return out;
+    };
+    QHash<QString, QStringList> openingsByAuthor;
+    for (const Poem &p : poems())
+        openingsByAuthor[p.authorSc] << letters(p.linesSc.join(QString()));
+    QStringList missing;
+    for (const QJsonValue &v : famous) {
+        const QJsonObject o = v.toObject();
+        const QString opening = letters(o.value(u"firstLine"_s).toString());
+        EXPECT_FALSE(o.value(u"title"_s).toString().isEmpty());
+        EXPECT_FALSE(o.value(u"reason"_s).toString().isEmpty());
+        const QStringList texts = openingsByAuthor.value(o.value(u"author"_s).toString());
+        if (opening.isEmpty()
+            || std::none_of(texts.begin(), texts.end(),
+                            [&](const QString &t) { return t.startsWith(opening); }))
+            missing << o.value(u"title"_s).toString() + u'|' + o.value(u"author"_s).toString();
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
+}
+
+// Texts hold Han letters, CJK punctuation and quotation marks only: no kana, bopomofo,
+// Greek letters, footnote digits or "囗" standing for a lost character.
+TEST_F(CommittedAssets, TextsHoldOnlyHanLettersAndVersePunctuation)
+{
+    static const QString punctuation = u"，。、；：？！“”‘’「」『』《》〈〉（）·—…"_s;
+    QStringList faults;
+    for (const Poem &p : poems()) {
+        QStringList texts{p.titleSc, p.titleTw, p.titleHk, p.authorSc, p.authorTc};
+        texts += p.linesSc + p.linesTw + p.linesHk;
+        for (const QString &text : texts)
+            for (char32_t cp : text.toUcs4())
+                if (cp == U'囗' || !(needsEntry(cp) || (cp <= 0xFFFF && punctuation.contains(QChar(char16_t(cp))))))
+                    faults << p.id + u": "_s + text;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join(u'\n').toStdString();
+}
+
 TEST_F(CommittedAssets, KnownReadings)
 {
     const struct {
@@ -169,7 +282,7 @@ TEST_F(CommittedAssets, KnownReadings)
         {"綠", "lǜ", "ㄌㄩˋ", "luk6", "VFVNE", "VE"},
         {"君", "jūn", "ㄐㄩㄣ", "gwan1", "SKR", "SR"},
         {"思", "sī", "ㄙ", "si1", "WP", "WP"},
-        {"的", "de", "˙ㄉㄜ", "dik1", "HAPI", "HI"},
+        {"的", "dí", "ㄉㄧˊ", "dik1", "HAPI", "HI"},
         {"女", "nǚ", "ㄋㄩˇ", "neoi5", "V", "V"},
         {"儿", "ér", "ㄦˊ", "ji4", "LU", "LU"},
     };

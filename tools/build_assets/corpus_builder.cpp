@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace verso::tools {
@@ -23,6 +25,34 @@ QByteArray stringMap(const QMap<QString, QString> &map)
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         o.addString(it.key(), it.value());
     return o.toJson();
+}
+
+// In the Chu Ci 余 is the poet's "I" and stays 余 in Traditional script; conversion makes
+// it 餘 ("remaining"), which it is only in the words below.
+QString keepPronounYu(const QString &simplified, QString traditional)
+{
+    static const QStringList remaining{u"有余"_s, u"其余"_s, u"无余"_s, u"余辉"_s, u"余光"_s,
+                                       u"余音"_s, u"余香"_s, u"余年"_s, u"余波"_s, u"余霞"_s,
+                                       u"余力"_s, u"余味"_s, u"余烬"_s, u"余响"_s, u"余粮"_s,
+                                       u"余地"_s, u"残余"_s, u"多余"_s, u"余寒"_s, u"余春"_s};
+    const QList<char32_t> sc = codePoints(simplified);
+    QList<char32_t> tc = codePoints(traditional);
+    if (sc.size() != tc.size())
+        return traditional;
+    bool changed = false;
+    for (qsizetype i = 0; i < sc.size(); ++i) {
+        if (sc[i] != U'余' || tc[i] != U'餘')
+            continue;
+        const QString around = QString::fromUcs4(sc.constData() + std::max<qsizetype>(0, i - 1),
+                                                 std::min<qsizetype>(3, sc.size() - std::max<qsizetype>(0, i - 1)));
+        const bool word = std::any_of(remaining.begin(), remaining.end(),
+                                      [&](const QString &w) { return around.contains(w); });
+        if (!word) {
+            tc[i] = U'余';
+            changed = true;
+        }
+    }
+    return changed ? QString::fromUcs4(tc.constData(), tc.size()) : traditional;
 }
 
 } // namespace
@@ -57,6 +87,10 @@ QByteArray PoemRecord::toJson() const
         o.add(u"translations"_s, stringMap(translations));
     if (!appreciation.isEmpty())
         o.add(u"appreciation"_s, stringMap(appreciation));
+    if (!pinyin.isEmpty())
+        o.add(u"pinyin"_s, jsonStrings(pinyin));
+    if (!jyutping.isEmpty())
+        o.add(u"jyutping"_s, jsonStrings(jyutping));
     return o.toJson();
 }
 
@@ -118,9 +152,13 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
     QSet<QString> ids;
     QSet<QString> slugs;
     for (const SourcePoem &src : sources) {
-        const QStringList lines = splitLines(cleanParagraphs(src.paragraphs));
-        if (lines.isEmpty())
+        QStringList changes;
+        const auto mended = mendLines(splitLines(cleanParagraphs(src.paragraphs)), &changes);
+        if (!changes.isEmpty())
+            _textChanges << cleanTitle(src.title) + u'|' + cleanTitle(src.author) + u": "_s + changes.join(u"; "_s);
+        if (!mended)
             continue;
+        const QStringList &lines = *mended;
         PoemRecord p;
         const QString title = cleanTitle(src.title);
         const QString author = cleanTitle(src.author).remove(u'·');
@@ -143,10 +181,17 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
             p.titleHk = fixTraditional(_converters.s2hk.convert(title));
             p.authorSc = simplify(author);
             p.authorTc = _converters.s2tw.convert(author);
+            const bool chuci = src.form == u"楚辞"_s;
             for (const QString &l : lines) {
+                QString tw = fixTraditional(_converters.s2tw.convert(l));
+                QString hk = fixTraditional(_converters.s2hk.convert(l));
+                if (chuci) {
+                    tw = keepPronounYu(l, tw);
+                    hk = keepPronounYu(l, hk);
+                }
                 p.linesSc << simplify(l);
-                p.linesTw << fixTraditional(_converters.s2tw.convert(l));
-                p.linesHk << fixTraditional(_converters.s2hk.convert(l));
+                p.linesTw << tw;
+                p.linesHk << hk;
             }
         }
         if (p.authorSc.isEmpty()) {

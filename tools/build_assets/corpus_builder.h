@@ -25,6 +25,8 @@ struct PoemRecord {
     QMap<QString, QString> translations; // locale code -> text
     QMap<QString, QString> appreciation;
     QStringList notesSc;                 // glosses from the dataset
+    // Readings in context: the title's, then each line's; space-separated syllables.
+    QStringList pinyin, jyutping;
     bool themeByRule = true;
     bool emotionByRule = true;
     bool curated = false;
@@ -59,6 +61,9 @@ public:
     static void applyTexts(QList<PoemRecord> &poems, const QString &locale,
                            const QHash<QString, PoemTexts> &texts, QStringList *unknownKeys);
 
+    // Repairs and drops made to dataset texts by the last build, one line per poem.
+    const QStringList &textChanges() const { return _textChanges; }
+
     // Toneless pinyin of the Han characters of a text, syllables joined.
     QString pinyinAscii(const QString &text, int maxSyllables) const;
 
@@ -67,6 +72,7 @@ private:
 
     const ScriptConverters &_converters;
     const Unihan &_unihan;
+    mutable QStringList _textChanges;
 };
 
 QString traditionalEra(const QString &era);

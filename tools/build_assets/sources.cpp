@@ -402,8 +402,19 @@ std::optional<SourceList> Sources::qianjiashi(QString *error) const
             } else if (dynasty == u"明"_s) {
                 era = u"明"_s;
             }
-            out.append({u"qjs"_s, source, form, era, o.value(u"chapter"_s).toString(), author,
-                        strings(o.value(u"paragraphs"_s)), true, {}});
+            QString title = o.value(u"chapter"_s).toString();
+            QString poet = author;
+            // The anthology's old misattributions, under the title and poet scholars give.
+            static const QHash<QString, QPair<QString, QString>> attributions{
+                {u"有約|司馬光"_s, {u"約客"_s, u"趙師秀"_s}},
+                {u"村居即事|范成大"_s, {u"鄉村四月"_s, u"翁卷"_s}},
+                {u"西湖|蘇軾"_s, {u"曉出淨慈寺送林子方"_s, u"楊萬里"_s}}};
+            if (const auto it = attributions.constFind(title + u'|' + poet); it != attributions.constEnd()) {
+                title = it->first;
+                poet = it->second;
+            }
+            out.append({u"qjs"_s, source, form, era, title, poet, strings(o.value(u"paragraphs"_s)),
+                        true, {}});
         }
     }
     return out;
@@ -466,6 +477,14 @@ std::optional<SourceList> Sources::extras(const QString &listPath, QStringList *
         const QString author = wanted.value(u"author"_s).toString();
         const QString opening = wanted.value(u"opening"_s).toString();
         const QString from = wanted.value(u"from"_s).toString();
+        if (from == u"text"_s) {
+            // A public-domain poem the dataset lacks, given whole: source, form and era
+            // are named with it.
+            out.append({u"extra"_s, wanted.value(u"source"_s).toString(),
+                         wanted.value(u"form"_s).toString(), wanted.value(u"era"_s).toString(),
+                         title, author, strings(wanted.value(u"lines"_s)), false, {}});
+            continue;
+        }
         const SourceList *candidates = pool(from);
         if (!candidates) {
             if (error->isEmpty())

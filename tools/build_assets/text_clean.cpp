@@ -140,6 +140,61 @@ QString fixTraditional(QString text)
     return text;
 }
 
+bool isVerseCharacter(char32_t cp)
+{
+    static const QString punctuation = u"，。、；：？！“”‘’「」『』《》〈〉（）·—…"_s;
+    return isLexiconCharacter(cp) || (cp <= 0xFFFF && punctuation.contains(QChar(char16_t(cp))));
+}
+
+std::optional<QStringList> mendLines(QStringList lines, QStringList *changes)
+{
+    // Faults found in review, with the reading the received text has.
+    static const QList<QPair<QString, QString>> mends{{u"陶复陶冗"_s, u"陶复陶穴"_s},
+                                                      {u"陶復陶冗"_s, u"陶復陶穴"_s}};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(u"套数"_s)) {
+            *changes << u"cut at line %1 (\"%2\"): a suite runs on after the song"_s.arg(i).arg(lines[i]);
+            lines = lines.mid(0, i);
+            break;
+        }
+    }
+    int openQuotes = 0;
+    for (QString &line : lines) {
+        for (const auto &[wrong, right] : mends) {
+            if (line.contains(wrong)) {
+                *changes << wrong + u" → "_s + right;
+                line.replace(wrong, right);
+            }
+        }
+        QString mended;
+        for (char32_t cp : codePoints(line)) {
+            if (cp >= U'①' && cp <= U'⑳') {
+                *changes << u"footnote mark "_s + QString::fromUcs4(&cp, 1) + u" removed from \""_s + line + u'"';
+                continue;
+            }
+            if (cp == U'「' || cp == U'“')
+                ++openQuotes;
+            if (cp == U'」' || cp == U'”') {
+                if (openQuotes == 0) {
+                    *changes << u"stray "_s + QString::fromUcs4(&cp, 1) + u" removed from \""_s + line + u'"';
+                    continue;
+                }
+                --openQuotes;
+            }
+            mended += QString::fromUcs4(&cp, 1);
+        }
+        line = mended;
+        for (char32_t cp : codePoints(line))
+            if (cp == U'囗' || !isVerseCharacter(cp)) {
+                *changes << u"dropped: \""_s + line + u"\" holds "_s + QString::fromUcs4(&cp, 1);
+                return std::nullopt;
+            }
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    return lines;
+}
+
 bool isLexiconCharacter(char32_t cp)
 {
     if (cp == U'□' || cp == U'○')

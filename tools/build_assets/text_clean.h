@@ -2,6 +2,7 @@
 // Cleaning of dataset text and the cut into displayed lines of verse.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace verso::tools {
 
@@ -26,6 +27,17 @@ QStringList splitLines(const QStringList &paragraphs);
 // where one Simplified character stands for two Traditional ones and the phrase tables
 // pick the modern sense (長干 not 長幹, 南斗 not 南鬥, 征人 not 徵人).
 QString fixTraditional(QString text);
+
+// Characters a poem's text may hold besides Han letters: CJK punctuation and quotation
+// marks.
+bool isVerseCharacter(char32_t codePoint);
+
+// Mends a poem's lines after cutting: known single-character faults (陶复陶冗), footnote
+// marks (circled digits), closing quotation marks with no opening one, and everything
+// from a "套数" line on (the dataset runs a suite on after the song). Returns nothing when
+// the text holds characters that are not verse (kana, bopomofo, Greek letters, "囗" for a
+// lost character) and the poem is better dropped. `changes` gets one line per change.
+std::optional<QStringList> mendLines(QStringList lines, QStringList *changes);
 
 // True for a character that needs a lexicon entry: a Han character (a letter of the Han
 // script). Punctuation, symbols and spaces do not.

@@ -41,6 +41,11 @@ struct Poem {
     QStringList linesHk;
     QMap<QString, QString> translations; // locale code -> text
     QMap<QString, QString> appreciation; // locale code -> text
+    // Readings in context, made when the corpus is built: element 0 reads the title,
+    // element i + 1 reads line i, each one syllable per Han letter of the Simplified text,
+    // space-separated. Empty when the corpus carries none (the lexicon's readings apply).
+    QStringList pinyin;
+    QStringList jyutping;
 
     // Titles and lines choose by locale code ("zh-HK" -> Hk, "zh-TW" -> Tw, else Sc);
     // authors and dynasties by the locale's script ("tc" -> Tc, else Sc).

@@ -41,6 +41,8 @@ enum class Key : int {
     Translations,
     Appreciation,
     HasExternalNotes,
+    Pinyin,
+    Jyutping,
     Count,
     Other = Count,
 };
@@ -75,6 +77,8 @@ constexpr KeyName keyNames[] = {
     {"translations", Key::Translations},
     {"appreciation", Key::Appreciation},
     {"hasExternalNotes", Key::HasExternalNotes},
+    {"pinyin", Key::Pinyin},
+    {"jyutping", Key::Jyutping},
 };
 
 Key keyOf(std::string_view name)
@@ -95,6 +99,8 @@ Shape shapeOf(Key key)
     case Key::LinesSc:
     case Key::LinesTw:
     case Key::LinesHk:
+    case Key::Pinyin:
+    case Key::Jyutping:
         return Shape::StringList;
     case Key::Translations:
     case Key::Appreciation:
@@ -493,6 +499,8 @@ void PoemReader::build(Poem &poem)
         poem.translations = _maps[int(Key::Translations)];
     if (present(Key::Appreciation))
         poem.appreciation = _maps[int(Key::Appreciation)];
+    poem.pinyin = list(Key::Pinyin);
+    poem.jyutping = list(Key::Jyutping);
 
     // Drop the scratch references first, so that sharing below edits lists in place.
     for (int i = 0; i < keyCount; ++i) {

@@ -1,11 +1,11 @@
-#include "phonetics.h"
+#include "core/models/pinyin_spelling.h"
 
 #include <QHash>
 #include <array>
 
 using namespace Qt::StringLiterals;
 
-namespace verso::tools {
+namespace verso {
 
 namespace {
 
@@ -183,4 +183,4 @@ QString bopomofoFromPinyin(const QString &syllable)
     }
 }
 
-} // namespace verso::tools
+} // namespace verso
