@@ -2,6 +2,7 @@
 
 #include "app/desktop/poem_view_accessible.h"
 #include "app/kit/scroll_into_view.h"
+#include "core/models/poem_readings.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
@@ -102,11 +103,21 @@ GlyphMetrics PoemView::metrics() const
     return m;
 }
 
+GlyphAnnotate PoemView::annotator() const
+{
+    const Poem *poem = _state->loading() ? nullptr : _state->currentPoem();
+    if (!poem)
+        return {};
+    return [poem, state = _state](int line, const QStringList &characters, int index) {
+        return PoemReadings::annotationAt(*poem, state->lexicon(), state->activeLocale(), line, characters, index);
+    };
+}
+
 PoemGlyphLayout PoemView::layoutFor(double width) const
 {
     return layoutPoemGlyphs(_input, _state->lexicon(), metrics(),
                             [this](const QString &text, GlyphText role) { return textWidth(text, role); },
-                            width);
+                            width, annotator());
 }
 
 void PoemView::relayout(bool force)
@@ -431,9 +442,12 @@ void PoemView::tapCell(int index)
     QStringList characters;
     for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i)
         characters.append(_layout.cells.at(i).character);
-    const GlyphTap tap = _orientation == Orientation::Horizontal
+    GlyphTap tap = _orientation == Orientation::Horizontal
         ? tapDesktopHorizontal(_state->lexicon(), characters, cell.index, cell.masked, cell.revealKey)
         : tapDesktopVertical(_state->lexicon(), characters, cell.index, cell.masked, cell.revealKey);
+    // The inspector shows the reading the cell shows: the poem's own in context.
+    if (const GlyphAnnotate annotate = annotator(); annotate && tap.applies)
+        tap.inspectedChar = annotate(cell.line, characters, cell.index);
     _state->applyGlyphTap(tap);
 }
 
@@ -517,12 +531,20 @@ struct CellAnnotationTexts {
 } // namespace
 
 // The reading and code are offered whatever the toggles show; a masked cell offers neither.
-static CellAnnotationTexts annotationTexts(const HomeState *state, const GlyphCell &cell)
+static CellAnnotationTexts annotationTexts(const HomeState *state, const PoemGlyphLayout &layout,
+                                          const GlyphCell &cell)
 {
     CellAnnotationTexts texts;
     if (cell.masked)
         return texts;
-    const CharAnnotation annotation = state->lexicon().lookup(cell.character);
+    const Poem *poem = state->currentPoem();
+    QStringList characters;
+    const GlyphLine &line = layout.lines.at(cell.line);
+    for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i)
+        characters.append(layout.cells.at(i).character);
+    const CharAnnotation annotation = poem ? PoemReadings::annotationAt(*poem, state->lexicon(), state->activeLocale(),
+                                                                        cell.line, characters, cell.index)
+                                           : state->lexicon().lookup(cell.character);
     const LocaleItem &locale = state->activeLocale();
     texts.reading = annotation.readingFor(locale.defaultPhonetic);
     texts.code = annotation.codeFor(state->useQuick());
@@ -536,7 +558,7 @@ QString PoemView::cellAccessibleName(int index) const
     if (index < 0 || index >= _layout.cells.size())
         return {};
     const GlyphCell &cell = _layout.cells.at(index);
-    const CellAnnotationTexts texts = annotationTexts(_state, cell);
+    const CellAnnotationTexts texts = annotationTexts(_state, _layout, cell);
     return texts.reading.isEmpty() ? cell.shownCharacter : cell.shownCharacter + QLatin1Char(' ') + texts.reading;
 }
 
@@ -544,7 +566,7 @@ QString PoemView::cellAccessibleDescription(int index) const
 {
     if (index < 0 || index >= _layout.cells.size())
         return {};
-    const CellAnnotationTexts texts = annotationTexts(_state, _layout.cells.at(index));
+    const CellAnnotationTexts texts = annotationTexts(_state, _layout, _layout.cells.at(index));
     return texts.code.isEmpty() ? QString() : texts.codeCaption + QLatin1Char(' ') + texts.code;
 }
 
@@ -552,7 +574,7 @@ QString PoemView::cellAttributes(int index) const
 {
     if (index < 0 || index >= _layout.cells.size())
         return {};
-    const CellAnnotationTexts texts = annotationTexts(_state, _layout.cells.at(index));
+    const CellAnnotationTexts texts = annotationTexts(_state, _layout, _layout.cells.at(index));
     QString attributes;
     if (!texts.reading.isEmpty())
         attributes += QStringLiteral("reading:") + texts.reading + QLatin1Char(';');

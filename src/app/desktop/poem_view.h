@@ -88,6 +88,8 @@ private:
     GlyphLayoutInput currentInput() const;
     void relayout(bool force);
     PoemGlyphLayout layoutFor(double width) const;
+    // The current poem's readings in context (nothing before loading).
+    GlyphAnnotate annotator() const;
     GlyphMetrics metrics() const;
     void updateFonts();
     double textWidth(const QString &text, GlyphText role) const;

@@ -9,14 +9,15 @@ namespace {
 const QString kMask = QStringLiteral("□");
 
 // The texts and flags of one cell, before it is placed.
-GlyphCell describeCell(const GlyphLayoutInput &input, const CharLexicon &lexicon, GlyphLayout layout,
-                       int line, const QStringList &characters, int index, int lineStart)
+GlyphCell describeCell(const GlyphLayoutInput &input, const CharLexicon &lexicon, const GlyphAnnotate &annotate,
+                       GlyphLayout layout, int line, const QStringList &characters, int index, int lineStart)
 {
     GlyphCell cell;
     cell.line = line;
     cell.index = index;
     cell.character = characters.at(index);
-    const CharAnnotation annotation = lexicon.lookup(cell.character);
+    const CharAnnotation annotation =
+        annotate ? annotate(line, characters, index) : lexicon.lookup(cell.character);
     cell.annotated = annotation.isAnnotated();
     cell.revealKey = revealKey(input.poemId, layout, line, index);
     cell.masked = isMasked(layout, input.reciteMode, cell.annotated, index, cell.revealKey,
@@ -78,7 +79,8 @@ void placeHorizontalCell(GlyphCell &cell, QPointF topLeft, const HorizontalSizes
 }
 
 void layoutHorizontal(PoemGlyphLayout &out, const GlyphLayoutInput &input, const CharLexicon &lexicon,
-                      const GlyphMetrics &m, const GlyphTextWidth &width, double availableWidth)
+                      const GlyphAnnotate &annotate, const GlyphMetrics &m, const GlyphTextWidth &width,
+                      double availableWidth)
 {
     double y = 0;
     double widest = availableWidth;
@@ -95,7 +97,7 @@ void layoutHorizontal(PoemGlyphLayout &out, const GlyphLayoutInput &input, const
         QList<GlyphCell> cells;
         QList<HorizontalSizes> sizes;
         for (int i = 0; i < characters.size(); ++i) {
-            cells.append(describeCell(input, lexicon, GlyphLayout::DesktopHorizontal, li, characters, i,
+            cells.append(describeCell(input, lexicon, annotate, GlyphLayout::DesktopHorizontal, li, characters, i,
                                       line.startOffset));
             sizes.append(horizontalSizes(cells.last(), input, m, width));
         }
@@ -135,7 +137,8 @@ void layoutHorizontal(PoemGlyphLayout &out, const GlyphLayoutInput &input, const
 }
 
 void layoutVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, const CharLexicon &lexicon,
-                    const GlyphMetrics &m, const GlyphTextWidth &width, double availableWidth)
+                    const GlyphAnnotate &annotate, const GlyphMetrics &m, const GlyphTextWidth &width,
+                    double availableWidth)
 {
     struct Column {
         QList<GlyphCell> cells;
@@ -152,7 +155,7 @@ void layoutVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, const C
         Column column;
         double inner = 0;
         for (int i = 0; i < characters.size(); ++i) {
-            column.cells.append(describeCell(input, lexicon, GlyphLayout::DesktopVertical, li, characters, i,
+            column.cells.append(describeCell(input, lexicon, annotate, GlyphLayout::DesktopVertical, li, characters, i,
                                              input.lineOffsets.value(li, 0)));
             const double w = width(column.cells.last().shownCharacter, GlyphText::VerticalCharacter)
                 + 2 * m.verticalPaddingX;
@@ -198,15 +201,15 @@ void layoutVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, const C
 
 PoemGlyphLayout layoutPoemGlyphs(const GlyphLayoutInput &input, const CharLexicon &lexicon,
                                  const GlyphMetrics &metrics, const GlyphTextWidth &width,
-                                 double availableWidth)
+                                 double availableWidth, const GlyphAnnotate &annotate)
 {
     PoemGlyphLayout out;
     out.vertical = input.vertical;
     const double available = std::max(0.0, availableWidth);
     if (input.vertical)
-        layoutVertical(out, input, lexicon, metrics, width, available);
+        layoutVertical(out, input, lexicon, annotate, metrics, width, available);
     else
-        layoutHorizontal(out, input, lexicon, metrics, width, available);
+        layoutHorizontal(out, input, lexicon, annotate, metrics, width, available);
     return out;
 }
 

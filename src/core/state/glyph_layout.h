@@ -44,6 +44,9 @@ struct GlyphMetrics {
 
 // Advance width of a text in the font for its role.
 using GlyphTextWidth = std::function<double(const QString &text, GlyphText role)>;
+// The annotation of character `index` of line `line` (split into `characters`); the
+// poem's own reading in context where it has one. Empty: the lexicon's entry.
+using GlyphAnnotate = std::function<CharAnnotation(int line, const QStringList &characters, int index)>;
 
 struct GlyphLayoutInput {
     QString poemId;
@@ -111,7 +114,7 @@ struct PoemGlyphLayout {
 // run left to right (columns right to left), whatever the interface direction.
 PoemGlyphLayout layoutPoemGlyphs(const GlyphLayoutInput &input, const CharLexicon &lexicon,
                                  const GlyphMetrics &metrics, const GlyphTextWidth &width,
-                                 double availableWidth);
+                                 double availableWidth, const GlyphAnnotate &annotate = {});
 
 // Scroll offset that places a target [start, start + extent) at `alignment` of a viewport
 // (0: leading edges meet, 0.5: centred, 1: trailing edges meet), clamped to 0..maxOffset.
