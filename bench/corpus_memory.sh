@@ -11,7 +11,7 @@ if [ ! -s "$corpus" ]; then
 fi
 probe="$bench_dir/corpus_parse_bench"
 declare -A after peak
-for mode in anchor records indexed; do
+for mode in anchor records indexed load; do
     line=$("$probe" --memory "$mode" --corpus "$corpus")
     echo "$line"
     after[$mode]=$(sed -E 's/.*"afterKiB":([0-9]+).*/\1/' <<<"$line")
@@ -24,4 +24,7 @@ awk -v a="${after[anchor]}" -v r="${after[records]}" -v i="${after[indexed]}" -v
     printf "records resident / anchor records:          %.2fx\n", r / a
     printf "records + index resident / anchor records:  %.2fx\n", i / a
     printf "peak during parse / final records:          %.2fx\n", p / r
+}'
+awk -v a="${after[load]}" -v p="${peak[load]}" 'BEGIN {
+    printf "reader load (mapped file, records, index): peak / loaded %.2fx\n", p / a
 }'

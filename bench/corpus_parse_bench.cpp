@@ -11,6 +11,7 @@
 #include "core/state/search_index.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -148,6 +149,23 @@ int memoryProbe(const std::string &mode)
     std::vector<PlainPoem> plain;
     verso::PoemList poems;
     verso::SearchIndex index;
+    if (mode == "load") {
+        // The reader's own load of a cached corpus: the file mapped and parsed, then the
+        // index built, as the loading worker does it.
+        QElapsedTimer timer;
+        timer.start();
+        verso::CorpusReadResult result = verso::PoemCorpus::parseFile(QString::fromStdString(corpusPath));
+        const qint64 parseMs = timer.elapsed();
+        poems = std::move(result.poems);
+        index = verso::SearchIndex::build(poems);
+        const qint64 loadMs = timer.elapsed();
+        malloc_trim(0);
+        std::printf("{\"mode\":\"load\",\"poems\":%lld,\"beforeKiB\":%ld,\"afterKiB\":%ld,\"peakKiB\":%ld,"
+                    "\"parseMs\":%lld,\"loadMs\":%lld,\"indexKiB\":%lld,\"postingKiB\":%lld}\n",
+                    qlonglong(poems.size()), before, residentKiB(), peakKiB(), qlonglong(parseMs),
+                    qlonglong(loadMs), qlonglong(index.memoryBytes() / 1024), qlonglong(index.postingBytes() / 1024));
+        return 0;
+    }
     {
         QByteArray bytes = readCorpus();
         if (mode == "anchor") {

@@ -30,7 +30,7 @@ QByteArray dropReadings(const QByteArray &corpus)
     // The pipeline writes each reading as a member of string arrays without brackets or
     // quotes inside, so a pattern finds each one whole.
     static const QRegularExpression member(
-        QStringLiteral(R"(,"(pinyin|jyutping)":\[("[^"\\]*"(,"[^"\\]*")*)?\])"));
+        QStringLiteral(R"re(,"(pinyin|jyutping)":\[("[^"\\]*"(,"[^"\\]*")*)?\])re"));
     return QString::fromUtf8(corpus).remove(member).toUtf8();
 }
 

@@ -16,7 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace verso;
 
@@ -75,7 +78,22 @@ struct Fixture {
                    {"yue", QStringLiteral("月")},
                    {"rare", lateLines.size() >= 7 ? lateLines.mid(2, 5) : QStringLiteral("鄜州夜")},
                    {"title", middle.titleSc},
-                   {"author", middle.authorSc}};
+                   {"author", middle.authorSc},
+                   {"comma", QStringLiteral("，")},
+                   {"latin", QStringLiteral("li")},
+                   {"blank", QStringLiteral(" 明 月 ")}};
+        // What a reader types: one to three characters from the lines, titles and authors
+        // of poems spread over the corpus, fixed from run to run.
+        for (int k = 0; k < 24; ++k) {
+            const Poem &poem = poems.at(qsizetype((quint64(k) * 7919u * 104729u) % quint64(poems.size())));
+            const QString source = k % 3 == 0 ? poem.titleSc
+                : k % 3 == 1                  ? poem.authorSc
+                                              : poem.linesSc.join(QString());
+            const int length = 1 + k % 3;
+            const QString text = source.mid(std::max<qsizetype>(0, source.size() / 2 - 1), length);
+            if (!text.trimmed().isEmpty())
+                queries.push_back({"typed" + std::to_string(k), text});
+        }
     }
 };
 
@@ -96,7 +114,8 @@ void BM_IndexBuild(benchmark::State &state)
     }
     state.counters["poems"] = double(poems.size());
     state.counters["indexMiB"] = double(bytes) / (1024.0 * 1024.0);
-    state.counters["bufferMiB"] = double(fixture().index.buffer().size()) / (1024.0 * 1024.0);
+    state.counters["textMiB"] = double(fixture().index.textBytes()) / (1024.0 * 1024.0);
+    state.counters["postingMiB"] = double(fixture().index.postingBytes()) / (1024.0 * 1024.0);
 }
 
 void BM_Search(benchmark::State &state, size_t query)
@@ -117,22 +136,52 @@ void BM_Floor(benchmark::State &state, size_t query)
 {
     const Fixture &f = fixture();
     const QByteArray needle = SearchIndex::normalizeQuery(f.queries[query].second).toUtf8();
-    const QByteArrayView buffer = f.index.buffer();
+    const QList<QByteArrayView> segments = f.index.textSegments();
     size_t occurrences = 0;
     for (auto _ : state) {
         occurrences = 0;
-        const char *at = buffer.data();
-        const char *end = buffer.data() + buffer.size();
-        while (at < end) {
-            const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
-            if (!hit)
-                break;
-            ++occurrences;
-            at = static_cast<const char *>(hit) + needle.size();
+        for (const QByteArrayView buffer : segments) {
+            const char *at = buffer.data();
+            const char *end = buffer.data() + buffer.size();
+            while (at < end) {
+                const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
+                if (!hit)
+                    break;
+                ++occurrences;
+                at = static_cast<const char *>(hit) + needle.size();
+            }
         }
         benchmark::DoNotOptimize(occurrences);
     }
     state.counters["occurrences"] = double(occurrences);
+}
+
+// The scan the index replaces, same result.
+void BM_Linear(benchmark::State &state, size_t query)
+{
+    const Fixture &f = fixture();
+    const QString &text = f.queries[query].second;
+    for (auto _ : state) {
+        SearchResult result = f.index.searchLinear({}, text);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// UI-thread time of a committed search: the estimate, and the search itself when the
+// estimate keeps it on the UI thread (otherwise a worker runs it).
+void BM_UiThread(benchmark::State &state, size_t query)
+{
+    const Fixture &f = fixture();
+    const QString &text = f.queries[query].second;
+    bool onWorker = false;
+    for (auto _ : state) {
+        onWorker = f.index.searchCost({}, text) > SearchIndex::kQuickSearchCost;
+        if (!onWorker) {
+            SearchResult result = f.index.search({}, text);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.counters["worker"] = onWorker ? 1 : 0;
 }
 
 // A rebuild of the screen with unchanged filters: the memo answers.
@@ -162,16 +211,33 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::cout << "\nsearch / memmem floor (same run):\n";
-        double cheapestFloor = 0;
+        std::cout << "\nsearch / memmem floor (same run), scan / floor, UI-thread ms:\n";
+        double cheapestFloor = 0, worstUi = 0;
+        std::vector<double> ratios;
         for (const auto &[name, query] : fixture().queries) {
             const double search = time("BM_Search/" + name);
             const double floor = time("BM_Floor/" + name);
+            const double linear = time("BM_Linear/" + name);
+            const double ui = time("BM_UiThread/" + name);
             if (floor > 0 && (cheapestFloor == 0 || floor < cheapestFloor))
                 cheapestFloor = floor;
+            if (floor > 0)
+                ratios.push_back(search / floor);
+            worstUi = std::max(worstUi, ui);
             std::cout << "  " << name << " [" << query.toStdString() << "]: "
-                      << (floor > 0 ? search / floor : 0) << "x\n";
+                      << (floor > 0 ? search / floor : 0) << "x, scan " << (floor > 0 ? linear / floor : 0)
+                      << "x, UI " << ui << " ms\n";
         }
+        if (!ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end());
+            std::cout << "  median search / floor: " << ratios[ratios.size() / 2] << "x over "
+                      << ratios.size() << " queries\n";
+        }
+        std::cout << "  longest UI-thread time of a query: " << worstUi << " ms\n";
+        const double postings = double(fixture().index.postingBytes());
+        const double total = double(fixture().index.memoryBytes());
+        std::cout << "  index memory / the index without posting lists: " << total / (total - postings)
+                  << "x (" << total / 1048576.0 << " MiB)\n";
         if (cheapestFloor > 0)
             std::cout << "  memo hit / cheapest floor: " << time("BM_MemoHit") / cheapestFloor << "x\n";
     }
@@ -194,7 +260,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::cout << "corpus: " << fixture().poems.size() << " poems, index buffer "
-              << fixture().index.buffer().size() / (1024 * 1024) << " MiB\n";
+              << fixture().index.textBytes() / (1024 * 1024) << " MiB\n";
     benchmark::RegisterBenchmark("BM_IndexBuild", BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
     for (size_t i = 0; i < fixture().queries.size(); ++i) {
         const std::string &name = fixture().queries[i].first;
@@ -203,6 +269,12 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(),
                                      [i](benchmark::State &s) { BM_Floor(s, i); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Linear/" + name).c_str(),
+                                     [i](benchmark::State &s) { BM_Linear(s, i); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_UiThread/" + name).c_str(),
+                                     [i](benchmark::State &s) { BM_UiThread(s, i); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_MemoHit", BM_MemoHit)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,9 @@
 #include "app/desktop/top_toolbar.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
+#include "app/mini/mini_window.h"
+#include "app/settings/language_picker.h"
+#include "app/settings/settings_dialog.h"
 #include "app/kit/theme_tokens.h"
 #include "core/state/verso_app_state.h"
 
@@ -91,10 +94,8 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     _narrowPage = scrolling(_narrowView, _pages);
     _pages->addWidget(_narrowPage);
 
-    _miniView = new PoemTextView({15, 10, 13, 4}, nullptr);
-    _miniView->setObjectName(QStringLiteral("miniPoem"));
-    _miniPage = _miniView;
-    _pages->addWidget(_miniPage);
+    _miniWindow = new MiniWindow(_state, _pages);
+    _pages->addWidget(_miniWindow);
 
     connect(_toolbar, &TopToolbar::languageRequested, this, &HomeShell::showLanguagePicker);
     connect(_toolbar, &TopToolbar::settingsRequested, this, &HomeShell::showSettings);
@@ -119,7 +120,7 @@ HomeShell::~HomeShell() = default;
 PoemTextView *HomeShell::poemView() const
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
-    case HomeLayout::Mini: return _miniView;
+    case HomeLayout::Mini: return nullptr;
     case HomeLayout::Wide: break;
     case HomeLayout::Narrow: return _narrowView;
     case HomeLayout::Loading: break;
@@ -198,7 +199,7 @@ void HomeShell::showArrangement()
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Loading: _pages->setCurrentWidget(_loadingPage); break;
-    case HomeLayout::Mini: _pages->setCurrentWidget(_miniPage); break;
+    case HomeLayout::Mini: _pages->setCurrentWidget(_miniWindow); break;
     case HomeLayout::Wide: _pages->setCurrentWidget(_widePage); break;
     case HomeLayout::Narrow: _pages->setCurrentWidget(_narrowPage); break;
     }
@@ -254,12 +255,12 @@ void HomeShell::applyViewOptions()
 
 void HomeShell::showLanguagePicker()
 {
-    qCDebug(lcShell) << "The language picker is not part of this build yet";
+    LanguagePicker::open(this, _state, [this] { refresh(); });
 }
 
 void HomeShell::showSettings()
 {
-    qCDebug(lcShell) << "The settings dialog is not part of this build yet";
+    SettingsDialog::open(this, _state, _appState);
 }
 
 void HomeShell::showShareCard()
@@ -273,7 +274,7 @@ void HomeShell::resizeEvent(QResizeEvent *event)
     const QString shown = arrangement();
     const QWidget *expected = shown == u"wide" ? _widePage
         : shown == u"narrow"                   ? _narrowPage
-        : shown == u"mini"                     ? _miniPage
+        : shown == u"mini"                     ? _miniWindow
                                                : _loadingPage;
     if (_pages->currentWidget() != expected) {
         showArrangement();

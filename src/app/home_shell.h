@@ -23,6 +23,7 @@ class BinaryMessenger;
 class Clock;
 class InspectorCard;
 class LibrarySidebar;
+class MiniWindow;
 class PoemCard;
 class PoemTextView;
 class Spinner;
@@ -46,13 +47,18 @@ public:
     QString arrangement() const;
     LibrarySidebar *sidebar() const { return _sidebar; }
     TopToolbar *toolbar() const { return _toolbar; }
-    // The plain poem of the narrow and mini arrangements (nullptr in the wide one).
+    // The plain poem of the narrow arrangement (nullptr in the others).
     PoemTextView *poemView() const;
     PoemCard *poemCard() const { return _poemCard; }
     InspectorCard *inspectorCard() const { return _inspectorCard; }
+    MiniWindow *miniWindow() const { return _miniWindow; }
 
     // Rebuilds everything from the state.
     void refresh();
+
+    // The toolbar's language chip and gear button: the picker sheet and the settings dialog.
+    void showLanguagePicker();
+    void showSettings();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -64,8 +70,6 @@ private:
     void showArrangement();
     void showPoem();
     // The dialogs are opened here once they exist.
-    void showLanguagePicker();
-    void showSettings();
     void showShareCard();
     // The command line's view options, once loading and the saved appearance are in.
     void applyViewOptions();
@@ -84,8 +88,7 @@ private:
     InspectorCard *_inspectorCard;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
-    QWidget *_miniPage;
-    PoemTextView *_miniView;
+    MiniWindow *_miniWindow;
     ViewOptions _viewOptions;
     bool _viewOptionsApplied = false;
 };

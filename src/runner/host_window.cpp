@@ -2,6 +2,7 @@
 
 #include "core/platform/audio_player.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/stall_monitor.h"
 #include "runner/runner_logging.h"
 #include "runner/runner_plugins.h"
 #include "runner/widget_window_surface.h"
@@ -81,6 +82,7 @@ bool HostWindow::onCreate()
         if (title != windowTitle()) {
             setWindowTitle(title);
             qCInfo(lcRunner).noquote() << "Window title:" << title;
+            StallMonitor::note("title");
         }
         return reply;
     });

@@ -3,6 +3,7 @@
 // the event loop until the window is closed. With "--screenshot=PATH" (or
 // $VERSO_SCREENSHOT) it saves the window once loaded and exits; the application applies
 // the other view options (locale, poem, skin, toggles) itself.
+#include "core/platform/stall_monitor.h"
 #include "core/services/service_endpoints.h"
 #include "core/state/view_options.h"
 #include "platform/platform_init.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <memory>
 
 namespace {
 
@@ -37,6 +39,8 @@ int main(int argc, char **argv)
     verso::runner_platform::prepareProcess();
     verso::initProcessEnvironment();
     QApplication application(argc, argv);
+    // VERSO_TRACE_STALLS=1: event-loop stalls and frames go to standard error.
+    const std::unique_ptr<verso::StallMonitor> stallMonitor(verso::StallMonitor::fromEnvironment());
     verso::initApplicationIdentity();
     // The window's lifetime is the loop's: closing it ends the loop explicitly.
     QApplication::setQuitOnLastWindowClosed(false);

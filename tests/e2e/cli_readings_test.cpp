@@ -52,42 +52,64 @@ TEST(CliReadings, FamousLinesReadAsTeachersReadThem)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray cases = QJsonDocument::fromJson(file.readAll()).array();
     ASSERT_GE(cases.size(), 80);
-    int right = 0;
+
+    // Each case's poem (by author and a title prefix: anthologies add "·其一") and the
+    // position of its character, then one run of the command for all the poems.
+    struct Where {
+        QString slug;
+        int line = -2;
+        int position = 0;
+    };
+    QList<Where> places;
+    QStringList slugs;
     for (const QJsonValue &v : cases) {
         const QJsonObject c = v.toObject();
         const QString poemKey = c.value(u"poem"_s).toString();
         const QString text = c.value(u"text"_s).toString();
         const bool inTitle = c.value(u"title"_s).toBool();
-        SCOPED_TRACE(QString(poemKey + u' ' + text).toStdString());
-        const QString title = poemKey.section(u'|', 0, 0);
-        const QString author = poemKey.section(u'|', 1);
-        // The poem by author and title (a prefix: anthologies add "·其一") holding the text.
-        const Poem *poem = nullptr;
-        int line = -2;
+        Where where;
         for (const Poem &p : corpus()) {
-            if (p.authorSc != author || !p.titleSc.startsWith(title))
+            if (p.authorSc != poemKey.section(u'|', 1) || !p.titleSc.startsWith(poemKey.section(u'|', 0, 0)))
                 continue;
             const QStringList texts = inTitle ? QStringList{p.titleSc} : p.linesSc;
-            for (int i = 0; i < texts.size() && !poem; ++i)
-                if (texts[i].contains(text)) {
-                    poem = &p;
-                    line = inTitle ? PoemReadings::kTitle : i;
-                }
-            if (poem)
+            for (int i = 0; i < texts.size() && where.slug.isEmpty(); ++i) {
+                const qsizetype at = texts[i].indexOf(text);
+                if (at < 0)
+                    continue;
+                where.slug = p.slug;
+                where.line = inTitle ? PoemReadings::kTitle : i;
+                where.position = int(PoemReadings::characters(texts[i].left(at)).size())
+                                 + c.value(u"at"_s).toInt();
+            }
+            if (!where.slug.isEmpty())
                 break;
         }
-        if (!poem) {
+        places << where;
+        if (!where.slug.isEmpty() && !slugs.contains(where.slug))
+            slugs << where.slug;
+    }
+    QStringList args{u"readings"_s};
+    for (const QString &slug : slugs)
+        args << u"--poem"_s << slug;
+    const CliRun run = runCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray answers = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(answers.size(), slugs.size());
+
+    int right = 0;
+    for (qsizetype k = 0; k < cases.size(); ++k) {
+        const QJsonObject c = cases.at(k).toObject();
+        SCOPED_TRACE(QString(c.value(u"poem"_s).toString() + u' ' + c.value(u"text"_s).toString()).toStdString());
+        const Where &where = places.at(k);
+        if (where.slug.isEmpty()) {
             ADD_FAILURE() << "the corpus lacks the poem or the text";
             continue;
         }
-        const QString lineText = line == PoemReadings::kTitle ? poem->titleSc : poem->linesSc[line];
-        const int position = int(PoemReadings::characters(lineText.left(lineText.indexOf(text))).size())
-                             + c.value(u"at"_s).toInt();
-        const QJsonObject answer = readings(poem->slug);
-        const QJsonArray cells = line == PoemReadings::kTitle
+        const QJsonObject answer = answers.at(slugs.indexOf(where.slug)).toObject();
+        const QJsonArray cells = where.line == PoemReadings::kTitle
                                      ? answer.value(u"title"_s).toArray()
-                                     : answer.value(u"lines"_s).toArray().at(line).toArray();
-        const QJsonObject cell = cells.at(position).toObject();
+                                     : answer.value(u"lines"_s).toArray().at(where.line).toArray();
+        const QJsonObject cell = cells.at(where.position).toObject();
         const QString got = cell.value(u"pinyin"_s).toString() + u'/' + cell.value(u"jyutping"_s).toString();
         QStringList accepted{c.value(u"pinyin"_s).toString() + u'/' + c.value(u"jyutping"_s).toString()};
         for (const QJsonValue &a : c.value(u"also"_s).toArray())
@@ -126,6 +148,22 @@ TEST(CliReadings, EachScriptGetsItsOwnTextWithTheSameReadings)
     const QJsonArray title = tw.value(u"title"_s).toArray();
     ASSERT_EQ(title.size(), 3);
     EXPECT_EQ(title.at(0).toObject().value(u"char"_s).toString(), u"靜"_s);
+}
+
+TEST(CliReadings, SeveralPoemsAnswerInTheOrderAsked)
+{
+    const CliRun run = runCli({u"readings"_s, u"--poem"_s, u"jingyesi-libai"_s, u"--poem"_s,
+                               u"luchai-wangwei"_s, u"--locale"_s, u"zh-HK"_s});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray answers = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers.at(0).toObject(), readings(u"jingyesi-libai"_s, u"zh-HK"_s));
+    const QJsonObject zhai = answers.at(1).toObject().value(u"title"_s).toArray().at(1).toObject();
+    EXPECT_EQ(zhai.value(u"jyutping"_s).toString(), u"zaai6"_s);
+    // One unknown poem among several fails the whole request.
+    const CliRun bad = runCli({u"readings"_s, u"--poem"_s, u"jingyesi-libai"_s, u"--poem"_s, u"nope"_s});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.out.isEmpty());
 }
 
 TEST(CliReadings, BadRequestsFailWithAReason)

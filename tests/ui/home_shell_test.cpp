@@ -6,6 +6,7 @@
 #include "app/desktop/poem_view.h"
 #include "app/home_shell.h"
 #include "app/kit/poem_text_view.h"
+#include "app/mini/mini_window.h"
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
 #include "support/qt_printers.h"
@@ -85,8 +86,8 @@ TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
     shell->state()->_toggleMiniWindowMode(true);
     EXPECT_EQ(shell->arrangement(), QStringLiteral("mini"));
     shell->state()->chooseFilteredPoem(8);
-    EXPECT_EQ(shownTitle(*shell), QStringLiteral("山居秋暝"));
-    EXPECT_EQ(shell->poemView()->lineTexts().size(), 4);
+    EXPECT_EQ(shell->miniWindow()->titleText(), QStringLiteral("山居秋暝"));
+    EXPECT_EQ(shell->miniWindow()->lineTexts().size(), 4);
     shell->state()->_toggleMiniWindowMode(false);
     shell->resize(1000, 800);
     QCoreApplication::processEvents();

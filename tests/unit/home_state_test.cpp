@@ -396,6 +396,74 @@ TEST_F(HomeStateTest, SelectionIsClampedToTheFilteredList)
     EXPECT_EQ(currentId(*state), QStringLiteral("p1"));
 }
 
+// Searches forced onto a worker: a keystroke drops the running one, only the latest text
+// is ever applied, and until then the state keeps the last applied search.
+TEST_F(HomeStateTest, SearchOnAWorkerAppliesOnlyTheLatestText)
+{
+    auto state = loadedState();
+    state->setQuickSearchCost(-1);
+    QStringList applied;
+    QObject::connect(state.get(), &HomeState::changed, [&] {
+        applied << state->searchQuery();
+        EXPECT_EQ(state->_filteredPoems(), state->searchIndex().searchLinear(state->filters(), state->searchQuery()));
+    });
+    QSignalSpy dropped(state.get(), &HomeState::searchDropped);
+    QSignalSpy changed(state.get(), &HomeState::changed);
+
+    state->_onSearchChanged(QStringLiteral("月"));
+    _clock.advance(HomeState::kSearchDebounceMs);
+    EXPECT_TRUE(state->searchPending());
+    EXPECT_EQ(state->searchQuery(), QString());
+    state->_onSearchChanged(QStringLiteral("明月"));
+    EXPECT_FALSE(state->searchPending());
+    ASSERT_TRUE(dropped.wait(10000));
+    EXPECT_TRUE(applied.isEmpty());
+
+    _clock.advance(HomeState::kSearchDebounceMs);
+    ASSERT_TRUE(state->searchPending());
+    while (state->searchPending())
+        ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(applied, QStringList{QStringLiteral("明月")});
+    EXPECT_EQ(state->selectedIndex(), 0);
+    EXPECT_FALSE(state->_filteredPoems().empty());
+
+    // Clearing the box is immediate and drops a search still running.
+    state->_onSearchChanged(QStringLiteral("月"));
+    _clock.advance(HomeState::kSearchDebounceMs);
+    state->_onSearchChanged(QString());
+    EXPECT_FALSE(state->searchPending());
+    EXPECT_EQ(state->searchQuery(), QString());
+    ASSERT_TRUE(dropped.wait(10000));
+    EXPECT_EQ(applied.last(), QString());
+}
+
+// A corpus update keeps the search text and searches the new corpus, also when the
+// search was still running on a worker for the old one.
+TEST_F(HomeStateTest, CorpusUpdateWhileSearchingKeepsTheQuery)
+{
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "search on a worker" : "quick search");
+        auto state = loadedState();
+        const PoemList smaller = state->poems().mid(0, 4);
+        if (onWorker)
+            state->setQuickSearchCost(-1);
+        QSignalSpy changed(state.get(), &HomeState::changed);
+        state->_onSearchChanged(QStringLiteral("月"));
+        _clock.advance(HomeState::kSearchDebounceMs);
+        EXPECT_EQ(state->searchPending(), onWorker);
+        state->replaceCorpus(smaller);
+        while (state->searchPending())
+            ASSERT_TRUE(changed.wait(10000));
+        EXPECT_EQ(state->searchText(), QStringLiteral("月"));
+        EXPECT_EQ(state->searchQuery(), QStringLiteral("月"));
+        const SearchResult &filtered = state->_filteredPoems();
+        EXPECT_EQ(filtered, state->searchIndex().searchLinear({}, QStringLiteral("月")));
+        EXPECT_FALSE(filtered.empty());
+        for (const SearchHit &hit : filtered)
+            EXPECT_LT(hit.index, smaller.size());
+    }
+}
+
 TEST_F(HomeStateTest, OpenPoemBySlugAndLaunchArguments)
 {
     auto state = makeState();

@@ -7,6 +7,7 @@
 #include "support/test_paths.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -98,14 +99,22 @@ QString describe(const SearchFilters &f)
              f.emotion.value_or(QStringLiteral("-")), f.author.value_or(QStringLiteral("-")), f.scope);
 }
 
+// The indexed search, the byte scan it replaces and the oracle agree, with the corpus in
+// one segment and cut into several.
 void expectMatchesOracle(const PoemList &poems, const QStringList &queries)
 {
-    const SearchIndex index = SearchIndex::build(poems);
-    for (const SearchFilters &filters : filterTable(poems))
-        for (const QString &query : queries) {
-            SCOPED_TRACE(QString(describe(filters) + QStringLiteral(" query=[") + query + QLatin1Char(']')).toStdString());
-            ASSERT_EQ(index.search(filters, query), oracle(poems, filters, query));
-        }
+    for (const qsizetype segmentRecords : {SearchIndex::kSegmentRecords, qsizetype(3)}) {
+        const SearchIndex index = SearchIndex::build(poems, segmentRecords);
+        for (const SearchFilters &filters : filterTable(poems))
+            for (const QString &query : queries) {
+                SCOPED_TRACE(QString(describe(filters) + QStringLiteral(" query=[") + query
+                                     + QStringLiteral("] segment=") + QString::number(segmentRecords))
+                                 .toStdString());
+                const SearchResult expected = oracle(poems, filters, query);
+                ASSERT_EQ(index.search(filters, query), expected);
+                ASSERT_EQ(index.searchLinear(filters, query), expected);
+            }
+    }
 }
 
 // Every character and every two-character run of the poems' texts, plus awkward inputs.
@@ -182,6 +191,105 @@ TEST(SearchIndex, MatchesOracleOnGeneratedCorpus)
     }
     queries << QStringLiteral("月明光") << QStringLiteral("ab，") << QStringLiteral("a，b");
     expectMatchesOracle(poems, queries);
+}
+
+// A larger corpus over a mixed alphabet (Chinese, Latin in both cases, Greek, a character
+// outside the Basic Multilingual Plane, the comma, blanks), cut into many segments, so
+// common and rare characters get both kinds of posting list. Thousands of random queries:
+// single characters, runs taken from the texts, random strings, blanks around them.
+TEST(SearchIndex, IndexedSearchAgreesWithTheScanOnRandomQueries)
+{
+    const QStringList alphabet = {QStringLiteral("月"), QStringLiteral("明"), QStringLiteral("光"),
+                                  QStringLiteral("疑"), QStringLiteral("霜"), QStringLiteral("，"),
+                                  QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("z"),
+                                  QStringLiteral("Σ"), QStringLiteral("σ"), QStringLiteral(" "),
+                                  QStringLiteral("\U00020000"), QStringLiteral("é"), QStringLiteral("天"),
+                                  QStringLiteral("地")};
+    QRandomGenerator generator(77);
+    // Skewed choice: the first letters are common, the last ones rare.
+    auto letter = [&] {
+        const int pick = int(generator.bounded(alphabet.size() * alphabet.size()));
+        return alphabet.at(int(std::sqrt(double(pick))));
+    };
+    auto text = [&](int maxLength) {
+        QString s;
+        for (int i = int(generator.bounded(maxLength + 1)); i > 0; --i)
+            s += letter();
+        return s;
+    };
+    PoemList poems;
+    for (int i = 0; i < 3000; ++i) {
+        Poem p;
+        p.id = QStringLiteral("r%1").arg(i);
+        p.titleSc = text(4);
+        p.titleTw = generator.bounded(3) ? p.titleSc : text(4);
+        p.titleHk = generator.bounded(3) ? p.titleTw : text(4);
+        p.authorSc = text(3);
+        p.authorTc = generator.bounded(2) ? p.authorSc : text(3);
+        for (int l = int(generator.bounded(5)); l > 0; --l)
+            p.linesSc.append(text(12));
+        p.linesTw = generator.bounded(2) ? p.linesSc : QStringList{text(12), text(6)};
+        p.dynastySc = generator.bounded(2) ? QStringLiteral("唐五代") : QStringLiteral("宋金");
+        p.theme = generator.bounded(3) ? QStringLiteral("山水田园") : QStringLiteral("咏史抒怀");
+        poems.append(p);
+    }
+    QStringList queries;
+    for (const QString &a : alphabet)
+        queries << a << a + a;
+    while (queries.size() < 2500) {
+        const Poem &p = poems.at(int(generator.bounded(poems.size())));
+        const QString source = generator.bounded(2) ? p.linesSc.join(QStringLiteral("，"))
+                                                    : p.titleTw + p.authorTc;
+        QString query = generator.bounded(4) == 0 || source.isEmpty()
+            ? text(4)
+            : source.mid(int(generator.bounded(source.size())), int(generator.bounded(1, 5)));
+        if (generator.bounded(8) == 0)
+            query = QStringLiteral("  ") + query + QLatin1Char(' ');
+        if (generator.bounded(6) == 0)
+            query = query.toUpper();
+        queries << query;
+    }
+    const SearchIndex index = SearchIndex::build(poems, 250);
+    SearchFilters tangTitle;
+    tangTitle.era = QStringLiteral("唐五代");
+    tangTitle.scope = QStringLiteral("title");
+    SearchFilters author;
+    author.scope = QStringLiteral("author");
+    SearchFilters theme;
+    theme.theme = QStringLiteral("咏史抒怀");
+    for (const SearchFilters &filters : {SearchFilters{}, tangTitle, author, theme})
+        for (qsizetype q = 0; q < queries.size(); ++q) {
+            const QString &query = queries.at(q);
+            SCOPED_TRACE(QString(describe(filters) + QStringLiteral(" query=[") + query + QLatin1Char(']')).toStdString());
+            const SearchResult expected = index.searchLinear(filters, query);
+            ASSERT_EQ(index.search(filters, query), expected);
+            // The oracle on every tenth query keeps the test quick. A cut surrogate pair
+            // (a lone half) is compared between the two searches only: both read its
+            // UTF-8 form, the oracle its UTF-16 units.
+            if (q % 10 == 0 && QStringView(query).isValidUtf16())
+                ASSERT_EQ(expected, oracle(poems, filters, query));
+        }
+}
+
+TEST(SearchIndex, ACancelledSearchStopsEarly)
+{
+    const PoemList poems = generatedCorpus(400);
+    const SearchIndex index = SearchIndex::build(poems, 50);
+    const std::atomic<bool> cancelled(true);
+    EXPECT_TRUE(index.search({}, QStringLiteral("月明"), &cancelled).empty());
+    const std::atomic<bool> running(false);
+    EXPECT_EQ(index.search({}, QStringLiteral("月明"), &running), index.searchLinear({}, QStringLiteral("月明")));
+}
+
+TEST(SearchIndex, CostGrowsWithTheWorkToConfirm)
+{
+    const PoemList poems = generatedCorpus(400);
+    const SearchIndex index = SearchIndex::build(poems);
+    EXPECT_EQ(index.searchCost({}, QString()), 0);
+    EXPECT_EQ(index.searchCost({}, QStringLiteral("无")), 0); // a character no poem has
+    // One character is answered from its lists; two need confirming.
+    EXPECT_LT(index.searchCost({}, QStringLiteral("月")), index.searchCost({}, QStringLiteral("月明")));
+    EXPECT_GT(index.searchCost({}, QStringLiteral("月明")), 0);
 }
 
 TEST(SearchIndex, EmptyCorpusAndEmptyIndex)

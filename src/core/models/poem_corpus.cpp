@@ -603,6 +603,19 @@ CorpusReadResult PoemCorpus::parseFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return failure(-1, {}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     const qint64 size = file.size();
+    // Map the file rather than copy it: the parser reads the pages in place and they leave
+    // memory with the mapping. The parser reads up to its padding past the end, which
+    // must stay inside the last mapped page.
+    const qint64 page = 4096;
+    if (size > 0 && size % page != 0 && size % page + qint64(simdjson::SIMDJSON_PADDING) <= page) {
+        if (const uchar *mapped = file.map(0, size)) {
+            CorpusReadResult result = parsePadded(simdjson::padded_string_view(
+                reinterpret_cast<const char *>(mapped), size_t(size),
+                size_t(size + qint64(simdjson::SIMDJSON_PADDING))));
+            file.unmap(const_cast<uchar *>(mapped));
+            return result;
+        }
+    }
     // Read once into a buffer that already carries the parser's padding.
     QByteArray bytes(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING), Qt::Uninitialized);
     std::memset(bytes.data() + size, 0, simdjson::SIMDJSON_PADDING);

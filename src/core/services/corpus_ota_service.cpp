@@ -94,6 +94,18 @@ std::optional<Manifest> readManifest(const QByteArray &body, qint64 currentCount
     return manifest;
 }
 
+// The cache file exists and holds more than 100 characters. A UTF-8 character takes at
+// most 4 bytes, so only short files need reading and counting. Safe on any thread.
+bool cachedCorpusAcceptable(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > 4 * CorpusOtaService::kMinimumCacheCharacters)
+        return true;
+    return QString::fromUtf8(file.readAll()).size() > CorpusOtaService::kMinimumCacheCharacters;
+}
+
 QFuture<CorpusOtaResult> download(const QString &saved, const QString &remoteVersion)
 {
     return HttpGet::get(ServiceEndpoints::corpusUrl(), limitsStore().download)
@@ -156,18 +168,17 @@ QFuture<CorpusOtaResult> CorpusOtaService::checkAndUpdate(qsizetype currentCount
 
 QFuture<std::optional<PoemList>> CorpusOtaService::loadCachedPoems()
 {
-    std::optional<QByteArray> text = readCachedCorpusJsonImpl();
-    if (!text || text->isEmpty())
-        return QtFuture::makeReadyFuture(std::optional<PoemList>());
-    return _parsePoemsInBackground(std::move(*text))
-        .then(uiContext(), [](CorpusParseOutcome outcome) -> std::optional<PoemList> {
-            if (!outcome.error.isEmpty()) {
-                qCDebug(lcOta) << "ignoring the cached corpus:" << outcome.error;
-                return std::nullopt;
-            }
-            return std::move(outcome.poems);
-        })
-        .onFailed(uiContext(), [] { return std::optional<PoemList>(); });
+    // Reading and parsing both run on the worker: a full corpus is hundreds of megabytes.
+    return QtConcurrent::run([path = _otaFile()]() -> std::optional<PoemList> {
+        if (!cachedCorpusAcceptable(path))
+            return std::nullopt;
+        CorpusReadResult read = PoemCorpus::parseFile(path);
+        if (!read.ok()) {
+            qCDebug(lcOta) << "ignoring the cached corpus:" << read.error;
+            return std::nullopt;
+        }
+        return std::move(read.poems);
+    });
 }
 
 QFuture<QString> CorpusOtaService::getSavedVersion()
@@ -182,16 +193,13 @@ QString CorpusOtaService::_otaFile()
 
 std::optional<QByteArray> CorpusOtaService::readCachedCorpusJsonImpl()
 {
-    QFile file(_otaFile());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = _otaFile();
+    if (!cachedCorpusAcceptable(path))
         return std::nullopt;
-    QByteArray text = file.readAll();
-    // More than 100 characters: a UTF-8 character takes at most 4 bytes, so only short
-    // files need counting.
-    if (text.size() <= 4 * kMinimumCacheCharacters
-        && QString::fromUtf8(text).size() <= kMinimumCacheCharacters)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return text;
+    return file.readAll();
 }
 
 bool CorpusOtaService::writeCachedCorpusJsonImpl(const QByteArray &text)

@@ -11,11 +11,15 @@
 #include "core/services/i18n_extra.h"
 #include "core/services/locale_detection.h"
 #include "core/services/prefs_service.h"
+#include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/services/window_title_service.h"
+#include "core/state/recitation_button.h"
 
 #include <QLoggingCategory>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 
@@ -43,6 +47,51 @@ QStringList slugsOf(const LocaleList &locales)
     for (const LocaleItem &item : locales)
         slugs.append(item.slug);
     return slugs;
+}
+
+// The data loading makes ready to be swapped in: the poems and their index, the lexicon
+// and the locale list.
+struct PreparedCorpus {
+    PoemList poems;
+    std::shared_ptr<const SearchIndex> index;
+    CharLexicon lexicon;
+    LocaleList locales;
+};
+
+// Runs on a worker: the cached poems, else the built-in corpus parsed, the index, the
+// lexicon and the locale list. Nothing when an asset is rejected (logged).
+std::optional<PreparedCorpus> prepareCorpus(const std::array<QByteArray, 3> &texts,
+                                            std::optional<PoemList> cached)
+{
+    QString error;
+    std::optional<CharLexicon> lexicon = CharLexicon::fromJson(QByteArrayView(texts[1]), &error);
+    if (!lexicon) {
+        qCWarning(lcHome) << "lexicon rejected:" << error;
+        return std::nullopt;
+    }
+    std::optional<LocaleList> locales = LocaleItem::listFromJson(QByteArrayView(texts[2]), &error);
+    if (!locales || locales->isEmpty()) {
+        qCWarning(lcHome) << "locale list rejected:" << error;
+        return std::nullopt;
+    }
+    const QByteArray &builtIn = texts[0];
+    PoemList poems;
+    if (cached && !cached->isEmpty()) {
+        poems = std::move(*cached);
+    } else {
+        CorpusReadResult corpus = PoemCorpus::parse(builtIn);
+        if (!corpus.ok()) {
+            qCWarning(lcHome) << "built-in corpus rejected:" << corpus.error;
+            return std::nullopt;
+        }
+        poems = std::move(corpus.poems);
+    }
+    if (poems.isEmpty()) {
+        qCWarning(lcHome) << "the corpus has no poem";
+        return std::nullopt;
+    }
+    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems));
+    return PreparedCorpus{std::move(poems), std::move(index), std::move(*lexicon), std::move(*locales)};
 }
 
 QString firstLineFor(const Poem &poem, const LocaleItem &locale)
@@ -87,6 +136,14 @@ HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth)
     return logicalWidth >= 900 ? HomeLayout::Wide : HomeLayout::Narrow;
 }
 
+int steppedPosition(int position, int delta, int count)
+{
+    if (count <= 0)
+        return -1;
+    const int moved = (position + delta) % count;
+    return moved < 0 ? moved + count : moved;
+}
+
 const QStringList &HomeState::eraNames()
 {
     static const QStringList eras = {
@@ -124,6 +181,7 @@ HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
 
 HomeState::~HomeState()
 {
+    _cancelPendingSearch();
     if (_searchDebounce)
         _clock->cancel(*_searchDebounce);
     _stopRecitation();
@@ -166,36 +224,16 @@ void HomeState::_loadData()
 
     // A cancelled read counts as "no cached corpus" and a cancelled version as "bundled",
     // so loading never stalls on them.
-    auto withCachedPoems = [this, texts](std::optional<PoemList> cached) {
-        PoemList poems;
-        if (cached && !cached->isEmpty()) {
-            poems = std::move(*cached);
-        } else {
-            CorpusReadResult corpus = PoemCorpus::parse(texts[0]);
-            if (!corpus.ok()) {
-                qCWarning(lcHome) << "built-in corpus rejected:" << corpus.error;
-                return;
-            }
-            poems = std::move(corpus.poems);
-        }
-        if (poems.isEmpty()) {
-            qCWarning(lcHome) << "the corpus has no poem";
+    // Parsing the built-in corpus (when no cached one is used) and building the index run
+    // on a worker, so the progress indicator keeps moving; the results are applied below
+    // in one change.
+    auto withPrepared = [this](std::optional<PreparedCorpus> prepared) {
+        if (!prepared)
             return;
-        }
-        auto withVersion = [this, texts, poems](QString version) {
-            SearchIndex index = SearchIndex::build(poems);
-
-            QString error;
-            std::optional<CharLexicon> lexicon = CharLexicon::fromJson(QByteArrayView(texts[1]), &error);
-            if (!lexicon) {
-                qCWarning(lcHome) << "lexicon rejected:" << error;
-                return;
-            }
-            std::optional<LocaleList> locales = LocaleItem::listFromJson(QByteArrayView(texts[2]), &error);
-            if (!locales || locales->isEmpty()) {
-                qCWarning(lcHome) << "locale list rejected:" << error;
-                return;
-            }
+        auto shared = std::make_shared<PreparedCorpus>(std::move(*prepared));
+        auto withVersion = [this, shared](QString version) {
+            const PoemList poems = shared->poems;
+            const LocaleList *locales = &shared->locales;
 
             auto [routeLocale, routeSlug] = DeepLinks::parseInitialWebAppRoute(_baseAddress);
             if (!routeLocale)
@@ -218,11 +256,11 @@ void HomeState::_loadData()
 
             // Apply everything in one change.
             _poems = poems;
-            _searchIndex = std::move(index);
+            _searchIndex = shared->index;
             _dropFilterMemo();
             _corpusVersion = version;
-            _lexicon = std::move(*lexicon);
-            _locales = std::move(*locales);
+            _lexicon = std::move(shared->lexicon);
+            _locales = std::move(shared->locales);
             _selectedIndex = initial;
             _followSystemLocale = !savedLocale.has_value();
             const qsizetype active = activeLocaleIndex(codes, slugsOf(_locales), detected);
@@ -239,8 +277,8 @@ void HomeState::_loadData()
                 for (const QString &id : storedBookmarks)
                     if (!_bookmarks.contains(id))
                         _bookmarks.append(id);
-            } else if (!_poems.isEmpty() && !_bookmarks.contains(_poems.first().id)) {
-                _bookmarks.append(_poems.first().id);
+            } else if (!_poems.isEmpty() && !_bookmarks.contains(_poems.constFirst().id)) {
+                _bookmarks.append(_poems.constFirst().id);
             }
             const Poem &poem = _poems.at(std::clamp<qsizetype>(_selectedIndex, 0, _poems.size() - 1));
             _applyInspectorFromFirstLine(poem, locale, false);
@@ -264,6 +302,9 @@ void HomeState::_loadData()
             .then(this, withVersion)
             .onCanceled(this, [withVersion] { withVersion(QStringLiteral("bundled")); });
     };
+    auto withCachedPoems = [this, texts, withPrepared](std::optional<PoemList> cached) {
+        QtConcurrent::run(prepareCorpus, texts, std::move(cached)).then(this, withPrepared);
+    };
     _hooks.loadCachedPoems()
         .then(this, withCachedPoems)
         .onCanceled(this, [withCachedPoems] { withCachedPoems(std::nullopt); });
@@ -271,10 +312,25 @@ void HomeState::_loadData()
 
 void HomeState::replaceCorpus(const PoemList &poems)
 {
-    _poems = poems;
-    _searchIndex = SearchIndex::build(poems);
-    _dropFilterMemo();
+    replaceCorpus(poems, std::make_shared<const SearchIndex>(SearchIndex::build(poems)));
+}
+
+void HomeState::replaceCorpus(const PoemList &poems, std::shared_ptr<const SearchIndex> index)
+{
+    _applyCorpus(poems, std::move(index));
     notify(HomeChange::Corpus | HomeChange::Filters | HomeChange::Selection);
+}
+
+void HomeState::_applyCorpus(PoemList poems, std::shared_ptr<const SearchIndex> index)
+{
+    _poems = std::move(poems);
+    _searchIndex = std::move(index);
+    _dropFilterMemo();
+    // The search text stays; a search still running was for the old corpus.
+    if (_pendingSearch) {
+        const QString text = _pendingSearch->text;
+        _startSearchWorker(text);
+    }
 }
 
 // ---- Derived values ----
@@ -284,7 +340,7 @@ const SearchResult &HomeState::_filteredPoems() const
     const QString key =
         filterMemoKey(_poems.size(), _filters, SearchIndex::normalizeQuery(_searchQuery));
     if (!_filteredCache || _filteredCacheKey != key) {
-        _filteredCache = _searchIndex.search(_filters, _searchQuery);
+        _filteredCache = _searchIndex->search(_filters, _searchQuery);
         _filteredCacheKey = key;
     }
     return *_filteredCache;
@@ -397,6 +453,7 @@ void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizety
             _clock->cancel(*_searchDebounce);
             _searchDebounce.reset();
         }
+        _cancelPendingSearch();
         _filters.era = kAllEras;
         _searchQuery.clear();
         _searchController.clear();
@@ -462,6 +519,8 @@ void HomeState::_dropFilterMemo()
 void HomeState::_onSearchChanged(const QString &text)
 {
     _searchController = text;
+    // A keystroke supersedes any search still running for an earlier text.
+    _cancelPendingSearch();
     if (_searchDebounce) {
         _clock->cancel(*_searchDebounce);
         _searchDebounce.reset();
@@ -478,11 +537,63 @@ void HomeState::_onSearchChanged(const QString &text)
 
 void HomeState::_commitSearch(const QString &text)
 {
+    _cancelPendingSearch();
+    if (!SearchIndex::normalizeQuery(text).isEmpty()
+        && _searchIndex->searchCost(_filters, text) > _quickSearchCost) {
+        _startSearchWorker(text);
+        return;
+    }
     const qsizetype previous = currentPoemIndex();
     _searchQuery = text;
     _selectedIndex = 0;
     _dropFilterMemo();
     notifyFilters(previous);
+}
+
+void HomeState::_startSearchWorker(const QString &text)
+{
+    if (_pendingSearch)
+        _pendingSearch->cancel->store(true);
+    auto pending = std::make_shared<PendingSearch>();
+    pending->text = text;
+    _pendingSearch = pending;
+    const std::shared_ptr<const SearchIndex> index = _searchIndex;
+    const SearchFilters filters = _filters;
+    // A watcher delivers the result through the event loop even when the worker is done
+    // before it is watched, so a search is always pending until a later event.
+    auto *watcher = new QFutureWatcher<SearchResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, pending, index, filters] {
+        watcher->deleteLater();
+        if (_pendingSearch != pending || pending->cancel->load() || watcher->future().resultCount() == 0) {
+            Q_EMIT searchDropped();
+            return;
+        }
+        if (index != _searchIndex || filters != _filters) {
+            // The corpus or the filters changed meanwhile: search again.
+            Q_EMIT searchDropped();
+            _startSearchWorker(pending->text);
+            return;
+        }
+        const qsizetype previous = currentPoemIndex();
+        _pendingSearch.reset();
+        _searchQuery = pending->text;
+        _selectedIndex = 0;
+        _filteredCache = watcher->future().takeResult();
+        _filteredCacheKey =
+            filterMemoKey(_poems.size(), _filters, SearchIndex::normalizeQuery(_searchQuery));
+        notifyFilters(previous);
+    });
+    watcher->setFuture(QtConcurrent::run([index, filters, text, cancel = pending->cancel] {
+        return index->search(filters, text, cancel.get());
+    }));
+}
+
+void HomeState::_cancelPendingSearch()
+{
+    if (!_pendingSearch)
+        return;
+    _pendingSearch->cancel->store(true);
+    _pendingSearch.reset();
 }
 
 void HomeState::_clearCategoryFilters()
@@ -726,6 +837,41 @@ void HomeState::_toggleMiniPinned()
     _miniPinned = !_miniPinned;
     notify(HomeChange::MiniMode);
     DesktopWindowService::setAlwaysOnTop(_miniPinned, _messenger);
+}
+
+void HomeState::stepPoem(int delta)
+{
+    const SearchResult &filtered = _filteredPoems();
+    if (filtered.empty() || !_activeLocale)
+        return;
+    const Poem *current = currentPoem();
+    int position = 0;
+    for (size_t i = 0; current && i < filtered.size(); ++i)
+        if (_poems.at(filtered[i].index).id == current->id) {
+            position = int(i);
+            break;
+        }
+    const int next = steppedPosition(position, delta, int(filtered.size()));
+    // A copy: selecting may drop the memo that `filtered` refers to.
+    const Poem poem = _poems.at(filtered[size_t(next)].index);
+    _selectPoemAndRead(poem, *_activeLocale);
+}
+
+void HomeState::readPoem()
+{
+    const Poem *poem = currentPoem();
+    if (!poem)
+        return;
+    _tts->playPoem(_ttsDialect, PoemSpokenText::_buildPoemSpokenData(*poem, activeLocale()).text);
+}
+
+void HomeState::pressRecitationButton()
+{
+    switch (recitationButtonActionFor(_tts->state())) {
+    case RecitationButtonAction::pause: _tts->pause(); break;
+    case RecitationButtonAction::resume: _tts->resume(); break;
+    case RecitationButtonAction::play: readPoem(); break;
+    }
 }
 
 void HomeState::_stopRecitation()

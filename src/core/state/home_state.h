@@ -24,13 +24,16 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace verso {
 
 class BinaryMessenger;
 class VersoTtsService;
+struct CorpusOtaResult;
 
 // The index of the first poem whose slug or id equals `slug`, both trimmed and compared
 // ignoring case; -1 when none does (or the key is blank).
@@ -59,6 +62,10 @@ enum class HomeLayout { Loading, Mini, Wide, Narrow };
 // Loading while loading; else mini in mini mode whatever the width; else wide from 900
 // logical pixels; else narrow.
 HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth);
+
+// Stepping through a list of `count` entries from `position` by `delta`, wrapping at both
+// ends (previous from the first gives the last). -1 for an empty list.
+int steppedPosition(int position, int delta, int count);
 
 // The page title of a poem: the title for the locale (or the cached notes' title: alone
 // for Chinese locales, else "notes title (title)" unless they are equal), era label,
@@ -129,8 +136,11 @@ public:
     // later calls do nothing.
     void _loadData();
     // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
-    // the selection index stays and is clamped when used.
+    // the selection index stays and is clamped when used. The search text is kept and
+    // searched again in the new corpus.
     void replaceCorpus(const PoemList &poems);
+    // The same with an index already built (on a worker) for exactly these poems.
+    void replaceCorpus(const PoemList &poems, std::shared_ptr<const SearchIndex> index);
     // One corpus update check at a time. Silent (the start-up check): no rebuild until the
     // result, which leaves the message alone unless a new corpus arrived. Not silent (the
     // settings' button): clears the message, forces a download and reports the outcome.
@@ -138,7 +148,7 @@ public:
 
     // ---- Fields ----
     const PoemList &poems() const { return _poems; }
-    const SearchIndex &searchIndex() const { return _searchIndex; }
+    const SearchIndex &searchIndex() const { return *_searchIndex; }
     const CharLexicon &lexicon() const { return _lexicon; }
     const LocaleList &locales() const { return _locales; }
     // The active locale; a default item until loading ends.
@@ -181,6 +191,11 @@ public:
     bool miniMode() const { return _miniMode; }
     bool miniPinned() const { return _miniPinned; }
     bool searchDebouncePending() const { return _searchDebounce.has_value(); }
+    // A committed search text whose results a worker is still computing; until they
+    // arrive the state (search query, list) stays as it was.
+    bool searchPending() const { return _pendingSearch != nullptr; }
+    // Searches estimated above this cost (SearchIndex::searchCost) run on a worker.
+    void setQuickSearchCost(qsizetype cost) { _quickSearchCost = cost; }
 
     // ---- Derived values ----
     // The filtered, ranked list (corpus indexes with scores), memoised by its filter key.
@@ -266,12 +281,24 @@ public:
     // when entering, false when leaving).
     void _toggleMiniWindowMode(bool mini);
     void _toggleMiniPinned();
+    // The mini window's previous (-1) and next (+1): selects the neighbour of the current
+    // poem in the filtered list, wrapping at both ends, through _selectPoemAndRead (so a
+    // recitation stops). Nothing happens when the filtered list is empty.
+    void stepPoem(int delta);
+
+    // Recites the current poem with the voice _ttsDialect, from the start.
+    void readPoem();
+    // The compact row's main button: pauses while playing, resumes while paused, and
+    // otherwise recites the current poem from the start.
+    void pressRecitationButton();
 
 Q_SIGNALS:
     // One emission per action that changed something: first fieldsChanged() with what
     // changed, then changed().
     void fieldsChanged(verso::HomeChanges changes);
     void changed();
+    // A search finished on a worker was dropped (a newer keystroke or corpus took over).
+    void searchDropped();
     // After loading has applied its results.
     void loadingFinished();
 
@@ -286,6 +313,14 @@ private:
     void _selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found);
     void _dropFilterMemo();
     void _commitSearch(const QString &text);
+    // Runs the search for `text` with the current filters on a worker; its result is
+    // applied in one change if nothing superseded it.
+    void _startSearchWorker(const QString &text);
+    void _cancelPendingSearch();
+    void _applyCorpus(PoemList poems, std::shared_ptr<const SearchIndex> index);
+    void _finishCorpusOta(bool silent, const CorpusOtaResult &result,
+                          const std::optional<PoemList> &poems,
+                          std::shared_ptr<const SearchIndex> index);
     void _setFilter(std::optional<QString> SearchFilters::*field, const std::optional<QString> &value);
     void _saveAnnotationToggles() const;
     void _stopRecitation();
@@ -300,7 +335,13 @@ private:
     QUrl _baseAddress;
 
     PoemList _poems;
-    SearchIndex _searchIndex;
+    std::shared_ptr<const SearchIndex> _searchIndex = std::make_shared<const SearchIndex>();
+    struct PendingSearch {
+        QString text;
+        std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    };
+    std::shared_ptr<PendingSearch> _pendingSearch;
+    qsizetype _quickSearchCost = SearchIndex::kQuickSearchCost;
     mutable std::optional<SearchResult> _filteredCache;
     mutable QString _filteredCacheKey;
     std::optional<Clock::TimerId> _searchDebounce;

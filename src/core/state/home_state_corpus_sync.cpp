@@ -2,6 +2,8 @@
 #include "core/services/corpus_ota_service.h"
 #include "core/state/home_state.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace verso {
 
 namespace {
@@ -28,28 +30,42 @@ void HomeState::_checkCorpusOta(bool silent)
     // The continuation is dropped when this state goes away first.
     CorpusOtaService::checkAndUpdate(_poems.size(), !silent)
         .then(this, [this, silent](CorpusOtaResult result) {
-            _corpusSyncing = false;
-            _corpusVersion = result.version;
-            HomeChanges changes = HomeChange::Corpus;
-            const bool chinese = activeLocale().code.startsWith(QLatin1String("zh"));
             if (result.updated && result.poems && !result.poems->isEmpty()) {
-                _poems = std::move(*result.poems);
-                _searchIndex = SearchIndex::build(_poems);
-                _dropFilterMemo();
-                changes |= HomeChange::Filters | HomeChange::Selection;
-                _corpusSyncMessage = syncMessage(chinese, "✓ 已同步最新云端诗词库（", " 篇）",
-                                                 "✓ Synced latest cloud corpus (", " poems)",
-                                                 _poems.size());
-            } else if (!silent) {
-                if (result.error)
-                    _corpusSyncMessage = chinese ? QStringLiteral("检查失败，当前使用本地词库")
-                                                 : QStringLiteral("Offline — using local corpus");
-                else
-                    _corpusSyncMessage = syncMessage(chinese, "✓ 当前已是最新诗词库（", " 篇）",
-                                                     "✓ Up to date (", " poems)", _poems.size());
+                // The new index is built on a worker; the check ends when it is in place.
+                PoemList poems = std::move(*result.poems);
+                QtConcurrent::run([poems] {
+                    return std::make_shared<const SearchIndex>(SearchIndex::build(poems));
+                }).then(this, [this, silent, result, poems](std::shared_ptr<const SearchIndex> index) {
+                    _finishCorpusOta(silent, result, poems, std::move(index));
+                });
+                return;
             }
-            notify(changes);
+            _finishCorpusOta(silent, result, std::nullopt, nullptr);
         });
+}
+
+void HomeState::_finishCorpusOta(bool silent, const CorpusOtaResult &result,
+                                 const std::optional<PoemList> &poems,
+                                 std::shared_ptr<const SearchIndex> index)
+{
+    _corpusSyncing = false;
+    _corpusVersion = result.version;
+    HomeChanges changes = HomeChange::Corpus;
+    const bool chinese = activeLocale().code.startsWith(QLatin1String("zh"));
+    if (poems && index) {
+        _applyCorpus(*poems, std::move(index));
+        changes |= HomeChange::Filters | HomeChange::Selection;
+        _corpusSyncMessage = syncMessage(chinese, "✓ 已同步最新云端诗词库（", " 篇）",
+                                         "✓ Synced latest cloud corpus (", " poems)", _poems.size());
+    } else if (!silent) {
+        if (result.error)
+            _corpusSyncMessage = chinese ? QStringLiteral("检查失败，当前使用本地词库")
+                                         : QStringLiteral("Offline — using local corpus");
+        else
+            _corpusSyncMessage = syncMessage(chinese, "✓ 当前已是最新诗词库（", " 篇）",
+                                             "✓ Up to date (", " poems)", _poems.size());
+    }
+    notify(changes);
 }
 
 } // namespace verso

@@ -1,22 +1,32 @@
 #pragma once
-// The library's search index: one contiguous buffer of lower-cased UTF-8 text per corpus,
-// built once when the corpus is replaced, and the combined filter (era, four tag filters,
-// ranked free-text search with a scope) over it.
+// The library's search index: the lower-cased UTF-8 text of every poem, built once when the
+// corpus is replaced, character posting lists over that text, and the combined filter (era,
+// four tag filters, ranked free-text search with a scope) over it.
 //
-// Buffer layout, one record per poem in corpus order, fields separated by 0xFF (a byte
-// that never occurs in UTF-8, so no match can run from one field into the next):
+// The corpus is cut into segments of up to kSegmentRecords poems, built in parallel. Each
+// segment holds one contiguous buffer, one record per poem in corpus order, fields
+// separated by 0xFF (a byte that never occurs in UTF-8, so no match can run from one field
+// into the next):
 //     titles (Sc, Tw, Hk) | authors (Sc, Tc) | lines (Sc, Tw; each joined with "，")
-// A field equal to an earlier field of its group is stored once and shared, so a query
-// scans each distinct text once. Because the groups are stored in rank order, the first
-// occurrence of the query in a record already tells its best field group: a search is
-// one memmem pass over the buffer that jumps to the next record after every hit.
+// A field equal to an earlier field of its group is stored once and shared.
+//
+// Posting lists: for every character and each of the three groups (titles, authors,
+// lines), the poems of the segment whose group holds that character, as a sorted list of
+// 16-bit positions or, for common characters, a bitmap. A query of one character is
+// answered from the lists alone; a longer one intersects the lists of its characters and
+// confirms each candidate with memmem inside the group. A substring of valid UTF-8 starts
+// on a character boundary, so every character of the query is in a matching group and
+// the lists never miss a poem: the results are exactly those of a scan of every byte
+// (searchLinear, kept as the reference).
 //
 // The index is immutable after build() and may be read from any thread.
 #include "core/models/poem.h"
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -62,11 +72,23 @@ struct PoemSearchEntry {
 
 class SearchIndex {
 public:
-    SearchIndex() = default;
+    static constexpr qsizetype kSegmentRecords = 1 << 15;
+    // Above this estimated cost (bytes to confirm), a caller on the UI thread runs the
+    // search on a worker.
+    static constexpr qsizetype kQuickSearchCost = 4 << 20;
+
+    SearchIndex();
+    ~SearchIndex();
+    SearchIndex(SearchIndex &&) noexcept;
+    SearchIndex &operator=(SearchIndex &&) noexcept;
+    // Copies are never wanted: an index of a full corpus holds hundreds of megabytes.
+    SearchIndex(const SearchIndex &) = delete;
+    SearchIndex &operator=(const SearchIndex &) = delete;
 
     // _buildSearchIndex: one entry per poem, corpus order. The index keeps a shared copy
-    // of the list.
-    static SearchIndex build(const PoemList &poems);
+    // of the list. Segments are built on the global thread pool; `segmentRecords` (at most
+    // kSegmentRecords) lets tests cut small corpora into several segments.
+    static SearchIndex build(const PoemList &poems, qsizetype segmentRecords = kSegmentRecords);
 
     qsizetype size() const { return _poems.size(); }
     bool isEmpty() const { return _poems.isEmpty(); }
@@ -76,41 +98,38 @@ public:
     // The filtered and ranked list: passing poems in corpus order for an empty (or blank)
     // query, otherwise the poems with a positive score by descending score, corpus order
     // among equal scores. `query` is the raw search text; it is trimmed and lower-cased.
-    SearchResult search(const SearchFilters &filters, const QString &query) const;
+    // When `cancel` becomes true the search stops early and returns a partial result
+    // that the caller must drop.
+    SearchResult search(const SearchFilters &filters, const QString &query,
+                        const std::atomic<bool> *cancel = nullptr) const;
+    // The same result from one memmem pass over every byte (reference and benchmarks).
+    SearchResult searchLinear(const SearchFilters &filters, const QString &query) const;
+    // Estimated work of search() in bytes to confirm; compare with kQuickSearchCost.
+    qsizetype searchCost(const SearchFilters &filters, const QString &query) const;
 
     // The query as the index compares it: trimmed, then lower-cased.
     static QString normalizeQuery(const QString &query);
     // How an index lower-cases one text (also used for snippets and the oracle in tests).
     static QString lowered(const QString &text) { return text.toLower(); }
 
-    // The whole text buffer (benchmarks measure a plain memmem pass over it).
-    QByteArrayView buffer() const { return QByteArrayView(_buffer); }
-    // Bytes held by the index beyond the poems themselves.
+    // The text buffers of the segments, in order (benchmarks measure a memmem pass).
+    QList<QByteArrayView> textSegments() const;
+    qsizetype textBytes() const;
+    // Bytes held by the index beyond the poems themselves, and those of the posting lists.
     qsizetype memoryBytes() const;
+    qsizetype postingBytes() const;
+
+    struct Segment;
 
 private:
-    struct Field {
-        quint32 offset = 0; // from the record's start
-        quint32 length = 0;
-    };
-    struct Record {
-        quint32 authorsOffset = 0; // first byte of the author group, from the record's start
-        quint32 linesOffset = 0;   // first byte of the lines group
-        Field titleSc, titleTw, titleHk, authorSc, authorTc, linesSc, linesTw;
-    };
     enum : qint32 { NoValue = -1 };
 
     bool passes(qsizetype index, const qint32 ids[4], bool eraOn, qint32 eraId) const;
-    qint32 scoreRecord(qsizetype index, const char *hit, QByteArrayView query, int scope) const;
-    QByteArrayView field(qsizetype index, Field f) const
-    {
-        return QByteArrayView(_buffer.constData() + _starts[size_t(index)] + f.offset, f.length);
-    }
+    const Segment &segmentOf(qsizetype index) const;
 
     PoemList _poems;
-    QByteArray _buffer;
-    std::vector<qint64> _starts; // record starts, plus the buffer's end
-    std::vector<Record> _records;
+    qsizetype _segmentRecords = kSegmentRecords;
+    std::vector<Segment> _segments;
     // Interned filter values per poem: dynastySc, theme, emotion, authorSc.
     std::vector<qint32> _dynastyIds, _themeIds, _emotionIds, _authorIds;
     QHash<QString, qint32> _dynastyDict, _themeDict, _emotionDict, _authorDict;
