@@ -4,6 +4,7 @@
 // $VERSO_SCREENSHOT) it saves the window once loaded and exits; the application applies
 // the other view options (locale, poem, skin, toggles) itself.
 #include "core/platform/stall_monitor.h"
+#include "core/services/prefs_service.h"
 #include "core/services/service_endpoints.h"
 #include "core/state/view_options.h"
 #include "platform/platform_init.h"
@@ -11,6 +12,7 @@
 #include "runner/runner_platform.h"
 #include "runner/runner_project.h"
 #include "runner/screenshot_on_load.h"
+#include "runner/single_instance.h"
 #include "runner/window_geometry.h"
 #include "runner/window_title.h"
 
@@ -47,11 +49,19 @@ int main(int argc, char **argv)
     verso::runner_platform::installWindowHooks();
 
     const QStringList arguments = QCoreApplication::arguments();
+    const verso::ViewOptions options = verso::ViewOptions::parse(arguments);
+    const QString screenshotPath = options.screenshotPath.value_or(qEnvironmentVariable("VERSO_SCREENSHOT"));
+    // A picture or benchmark run is a one-off and never joins or replaces a running reader.
+    const bool singleInstance = screenshotPath.isEmpty()
+        && !arguments.contains(QLatin1String("--first-poem-frame"))
+        && qEnvironmentVariable("VERSO_SINGLE_INSTANCE") != QLatin1String("0");
+    verso::SingleInstance instance(verso::LocalPrefs::storePath());
+    if (singleInstance && instance.handOver(arguments.mid(1)))
+        return 0;
     verso::ServiceEndpoints::applyArguments(arguments);
     verso::HostWindow window(
         verso::RunnerProject::forExecutable(QCoreApplication::applicationDirPath(), arguments));
 
-    const verso::ViewOptions options = verso::ViewOptions::parse(arguments);
     QRect geometry = verso::initialWindowGeometry(primaryWorkArea());
     if (options.size)
         geometry = QRect(primaryWorkArea().topLeft(), *options.size);
@@ -59,8 +69,16 @@ int main(int argc, char **argv)
     if (!window.open(title, geometry.topLeft(), geometry.size()))
         return 1;
     window.setEndLoopOnClose(true);
+    if (singleInstance) {
+        instance.listen([&window](const QStringList &handed) {
+            verso::forwardLaunchArguments(handed);
+            if (window.isMinimized())
+                window.showNormal();
+            window.raise();
+            window.activateWindow();
+        });
+    }
 
-    const QString screenshotPath = options.screenshotPath.value_or(qEnvironmentVariable("VERSO_SCREENSHOT"));
     verso::ScreenshotOnLoad screenshot(&window, screenshotPath, title);
     if (!screenshotPath.isEmpty())
         QObject::connect(&window, &verso::HostWindow::revealed, &screenshot,

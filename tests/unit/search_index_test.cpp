@@ -287,9 +287,12 @@ TEST(SearchIndex, CostGrowsWithTheWorkToConfirm)
     const SearchIndex index = SearchIndex::build(poems);
     EXPECT_EQ(index.searchCost({}, QString()), 0);
     EXPECT_EQ(index.searchCost({}, QStringLiteral("无")), 0); // a character no poem has
-    // One character is answered from its lists; two need confirming.
-    EXPECT_LT(index.searchCost({}, QStringLiteral("月")), index.searchCost({}, QStringLiteral("月明")));
+    EXPECT_GT(index.searchCost({}, QStringLiteral("月")), 0);
     EXPECT_GT(index.searchCost({}, QStringLiteral("月明")), 0);
+    // The title scope looks at fewer poems than all fields.
+    SearchFilters title;
+    title.scope = QStringLiteral("title");
+    EXPECT_LT(index.searchCost(title, QStringLiteral("月明")), index.searchCost({}, QStringLiteral("月明")));
 }
 
 TEST(SearchIndex, EmptyCorpusAndEmptyIndex)

@@ -57,18 +57,26 @@ TopToolbar::TopToolbar(HomeState *state, VersoAppState *appState, QWidget *paren
         _skinChips.append(chip);
     }
 
-    auto filterChip = [&](const char *name, auto action) {
-        auto *chip = new Chip(ChipKind::filter, trailing);
-        chip->setObjectName(QString::fromLatin1(name));
-        connect(chip, &QToolButton::clicked, this, [this, chip, action] { (_state->*action)(chip->isChecked()); });
-        trailingFlow->addWidget(chip);
-        return chip;
+    struct Toggle {
+        const char *name;
+        Chip **chip;
+        void (HomeState::*set)(bool);
     };
-    _phonetic = filterChip("phoneticChip", &HomeState::setShowPhonetic);
-    _cangjie = filterChip("cangjieChip", &HomeState::setShowCangjie);
-    _quick = filterChip("quickChip", &HomeState::setUseQuick);
-    _vertical = filterChip("verticalChip", &HomeState::setVertical);
-    _recite = filterChip("reciteChip", &HomeState::setReciteMode);
+    const Toggle toggles[] = {
+        {"phoneticChip", &_phonetic, &HomeState::setShowPhonetic},
+        {"cangjieChip", &_cangjie, &HomeState::setShowCangjie},
+        {"quickChip", &_quick, &HomeState::setUseQuick},
+        {"verticalChip", &_vertical, &HomeState::setVertical},
+        {"reciteChip", &_recite, &HomeState::setReciteMode},
+    };
+    for (const Toggle &toggle : toggles) {
+        auto *chip = new Chip(ChipKind::filter, trailing);
+        chip->setObjectName(QString::fromLatin1(toggle.name));
+        connect(chip, &QToolButton::clicked, this,
+                [state = _state, set = toggle.set](bool checked) { (state->*set)(checked); });
+        trailingFlow->addWidget(chip);
+        *toggle.chip = chip;
+    }
 
     _recitation = new IconButton(QStringLiteral("record_voice_over"), trailing);
     _recitation->setObjectName(QStringLiteral("recitationButton"));

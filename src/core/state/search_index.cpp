@@ -3,6 +3,8 @@
 #include "core/models/locale_item.h"
 
 #include <QStringEncoder>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
@@ -417,7 +419,14 @@ SearchIndex SearchIndex::build(const PoemList &poems, qsizetype segmentRecords)
         segment.buildPostings();
     };
     // The calling thread interns the filter values while the pool builds the segments.
-    QFuture<void> segments = QtConcurrent::map(index._segments, buildSegment);
+    // The pool leaves a core to the rest of the process (the UI thread keeps painting).
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    QFuture<void> segments = QtConcurrent::map(&pool, index._segments, buildSegment);
     for (auto *ids : {&index._dynastyIds, &index._themeIds, &index._emotionIds, &index._authorIds})
         ids->reserve(size_t(count));
     for (const Poem &poem : poems) {
@@ -568,8 +577,11 @@ qsizetype SearchIndex::searchCost(const SearchFilters &filters, const QString &q
                 const auto *lists = s.lists(unit);
                 least = std::min<qsizetype>(least, lists ? (*lists)[size_t(g)].count : 0);
             }
-            // One character needs no confirming: a few bytes of work per poem.
-            cost += plan.singleUnit ? least * 4 : least * (s.groupBytes[size_t(g)] / std::max<qsizetype>(s.count, 1) + 8);
+            // One character needs no confirming, but each hit is still scored from its
+            // record (a few cache misses): counted as 256 bytes of scanning.
+            const qsizetype perHit = 256;
+            cost += plan.singleUnit ? least * perHit
+                                    : least * (s.groupBytes[size_t(g)] / std::max<qsizetype>(s.count, 1) + perHit);
         }
     return cost;
 }
