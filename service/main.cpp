@@ -90,7 +90,8 @@ int main(int argc, char **argv)
 
     SpeechStore speech(options.cacheFolder, speechOptions);
     CorpusPublisher corpus(options.corpusFile);
-    ServiceContext context{options.contentFolder, speech, corpus};
+    PoemPageSite pages(options.corpusFile, options.contentFolder, options.dataFolder);
+    ServiceContext context{options.contentFolder, speech, corpus, pages};
     RouteTable routes;
     installRoutes(routes, context);
     // Declared after what its handlers use, so it goes first.

@@ -76,6 +76,7 @@ bool parseServiceOptions(const std::vector<std::string> &arguments, ServiceOptio
     options.contentFolder = exeFolder / "data" / "content";
     options.corpusFile = exeFolder / "data" / "assets" / "data" / "poems_corpus.json";
     options.cacheFolder = userCacheFolder();
+    options.dataFolder = exeFolder / "data";
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];

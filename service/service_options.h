@@ -18,6 +18,7 @@ struct ServiceOptions {
     int port = 8765;  // 0 picks a free port
     std::filesystem::path contentFolder;
     std::filesystem::path corpusFile;
+    std::filesystem::path dataFolder; // <exe dir>/data: locale list and lexicon of the poem pages
     std::filesystem::path cacheFolder;
     std::uint64_t cacheMaxBytes = 512ull * 1024 * 1024;
     std::filesystem::path tlsCertificate;

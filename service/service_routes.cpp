@@ -217,6 +217,15 @@ void installRoutes(RouteTable &routes, ServiceContext &context)
         respond(corpusReply(context));
     });
     routes.add("/api/stats", [&context](const HttpRequest &, Respond respond) { respond(statsReply(context)); });
+    // The raw path goes to the page: a percent escape is never part of a slug, so an
+    // encoded "../" cannot turn into a path step.
+    routes.addMatching(&PoemPageSite::isPageShaped, [&context](const HttpRequest &request, Respond respond) {
+        const PoemPageReply page = context.pages.serve(request.path);
+        HttpReply reply = HttpReply::content(page.status, page.body, page.contentType);
+        if (page.status == 200)
+            reply.headers.emplace_back("Content-Security-Policy", poemPageContentSecurityPolicy);
+        respond(std::move(reply));
+    });
 }
 
 Handler dispatchTo(const RouteTable &routes)

@@ -7,11 +7,13 @@
 //   GET /api/corpus/manifest            {"version":V,"count":N}
 //   GET /api/corpus/poems.json          the corpus file
 //   GET /api/stats                      counters of the speech store
+//   GET /<locale slug>/poems/<poem slug>/  the poem page of share links (HTML)
 // Errors are JSON {"error":"…"} with a 4xx status for bad requests and 5xx for faults
 // of the service; a fresh text that finds the synthesis queue full gets 429 with
 // Retry-After. Every request is logged on one stderr line.
 #include "corpus_publisher.h"
 #include "http_server.h"
+#include "poem_page.h"
 #include "route_table.h"
 #include "speech_store.h"
 
@@ -26,6 +28,7 @@ struct ServiceContext {
     std::filesystem::path contentFolder;
     SpeechStore &speech;
     CorpusPublisher &corpus;
+    PoemPageSite &pages;
 };
 
 // Adds the endpoints above to `routes`. `context` must outlive the server.

@@ -10,6 +10,7 @@
 #include "app/settings/language_picker.h"
 #include "app/settings/settings_dialog.h"
 #include "app/kit/theme_tokens.h"
+#include "app/share/share_card_dialog.h"
 #include "core/state/verso_app_state.h"
 
 #include <QCoreApplication>
@@ -265,7 +266,15 @@ void HomeShell::showSettings()
 
 void HomeShell::showShareCard()
 {
-    qCDebug(lcShell) << "The share card dialog is not part of this build yet";
+    const Poem *poem = _state->currentPoem();
+    if (!poem || !_state->hasActiveLocale())
+        return;
+    // The dialog keeps its own copies of the toggles; the screen's stay as they are.
+    auto *dialog = new ShareCardDialog({*poem, _state->activeLocale(), _state->lexicon(), _state->skin(),
+                                        _state->showPhonetic(), _state->showCangjie(), _state->useQuick()},
+                                       this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void HomeShell::resizeEvent(QResizeEvent *event)

@@ -69,7 +69,7 @@ private:
     void onFieldsChanged(HomeChanges changes);
     void showArrangement();
     void showPoem();
-    // The dialogs are opened here once they exist.
+    // The share card dialog.
     void showShareCard();
     // The command line's view options, once loading and the saved appearance are in.
     void applyViewOptions();

@@ -1,10 +1,9 @@
-// Platforms other than Windows: Qt already does what the runner needs here, and the
-// window frame belongs to the window manager, which follows the desktop's theme itself.
+// Platforms other than Windows: Qt already does what the runner needs here, the window
+// frame belongs to the window manager, which follows the desktop's theme itself, and a
+// saved file is shown through the desktop's file manager.
 #include "runner/runner_platform.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
+#include "platform/file_manager_reveal.h"
 
 namespace verso::runner_platform {
 
@@ -23,11 +22,8 @@ bool handleNativeEvent(QWidget *, const QByteArray &, void *, qintptr *)
 
 bool revealInFileManager(const QString &path)
 {
-    // Desktops differ in how a file is selected; opening its folder works on all of them.
-    const QFileInfo file(path);
-    if (!file.exists())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
+    // The file manager selects the file where the desktop offers that; else its folder opens.
+    return FileManagerReveal::reveal(path);
 }
 
 } // namespace verso::runner_platform
