@@ -1,6 +1,8 @@
 #include "app/home_shell.h"
 
+#include "app/desktop/inspector_card.h"
 #include "app/desktop/library_sidebar.h"
+#include "app/desktop/poem_card.h"
 #include "app/desktop/top_toolbar.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
@@ -91,17 +93,10 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     column->addWidget(_toolbar);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(tokens::cardGap);
-    auto *card = new QFrame(workspace);
-    card->setObjectName(QStringLiteral("poemCard"));
-    card->setProperty("card", true);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(tokens::cardRadius / 2, tokens::cardRadius / 2, tokens::cardRadius / 2,
-                                   tokens::cardRadius / 2);
-    _wideView = new PoemTextView({}, nullptr);
-    _wideView->setObjectName(QStringLiteral("widePoem"));
-    cardLayout->addWidget(scrolling(_wideView, card));
-    _poemCard = card;
-    cards->addWidget(card, tokens::poemCardStretch);
+    _poemCard = new PoemCard(_state, workspace);
+    cards->addWidget(_poemCard, tokens::poemCardStretch);
+    _inspectorCard = new InspectorCard(_state, workspace);
+    cards->addWidget(_inspectorCard, tokens::panelStretch);
     column->addLayout(cards, 1);
     row->addWidget(workspace, 1);
     _pages->addWidget(_widePage);
@@ -138,7 +133,7 @@ PoemTextView *HomeShell::poemView() const
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Mini: return nullptr;
-    case HomeLayout::Wide: return _wideView;
+    case HomeLayout::Wide: break;
     case HomeLayout::Narrow: return _narrowView;
     case HomeLayout::Loading: break;
     }
@@ -233,6 +228,9 @@ void HomeShell::showPoem()
         return;
     const LocaleItem &locale = _state->activeLocale();
     const Poem *poem = _state->currentPoem();
+    // Every arrangement asks for the shown poem's notes; repeated asks cost nothing.
+    if (poem)
+        _state->_ensureNotesLoaded(*poem, locale);
     if (PoemTextView *view = poemView())
         view->setPoem(poem, locale);
 }

@@ -22,8 +22,10 @@ namespace verso {
 
 class BinaryMessenger;
 class Clock;
+class InspectorCard;
 class LibrarySidebar;
 class MiniWindow;
+class PoemCard;
 class PoemTextView;
 class Spinner;
 class TopToolbar;
@@ -46,9 +48,10 @@ public:
     QString arrangement() const;
     LibrarySidebar *sidebar() const { return _sidebar; }
     TopToolbar *toolbar() const { return _toolbar; }
-    // The poem card's slot in the workspace, and the translation panel's beside it.
-    QWidget *poemCardSlot() const { return _poemCard; }
+    // The plain poem of the narrow arrangement (nullptr in the others).
     PoemTextView *poemView() const;
+    PoemCard *poemCard() const { return _poemCard; }
+    InspectorCard *inspectorCard() const { return _inspectorCard; }
     MiniWindow *miniWindow() const { return _miniWindow; }
 
     // Rebuilds everything from the state.
@@ -83,8 +86,8 @@ private:
     QWidget *_widePage;
     LibrarySidebar *_sidebar;
     TopToolbar *_toolbar;
-    QWidget *_poemCard;
-    PoemTextView *_wideView;
+    PoemCard *_poemCard;
+    InspectorCard *_inspectorCard;
     QWidget *_narrowPage;
     PoemTextView *_narrowView;
     MiniWindow *_miniWindow;

@@ -3,6 +3,7 @@
 // skins, recitation menu), the theme (a skin change recolours, Arabic mirrors the
 // arrangement) and what a screen reader is told.
 #include "app/desktop/library_sidebar.h"
+#include "app/desktop/poem_card.h"
 #include "app/desktop/poem_list_model.h"
 #include "app/desktop/top_toolbar.h"
 #include "app/home_shell.h"
@@ -60,7 +61,7 @@ protected:
     TopToolbar *toolbar() const { return shell->toolbar(); }
     QListView *list() const { return sidebar()->resultList(); }
     int rows() const { return list()->model()->rowCount(); }
-    QString title() const { return shell->poemView()->titleText(); }
+    QString title() const { return shell->poemCard()->titleText(); }
     QString footer() const { return sidebar()->footer()->text(); }
     QList<Chip *> filterChips() const
     {

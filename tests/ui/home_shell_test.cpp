@@ -2,6 +2,8 @@
 // arrangement follows width and mini mode; the library's search and era chips drive the
 // list.
 #include "app/desktop/library_sidebar.h"
+#include "app/desktop/poem_card.h"
+#include "app/desktop/poem_view.h"
 #include "app/home_shell.h"
 #include "app/kit/poem_text_view.h"
 #include "app/mini/mini_window.h"
@@ -52,17 +54,24 @@ protected:
     ManualClock _clock;
 };
 
+// The title on screen: the poem card's in the wide arrangement, else the plain view's.
+QString shownTitle(const HomeShell &shell)
+{
+    if (shell.arrangement() == QStringLiteral("wide"))
+        return shell.poemCard()->titleText();
+    return shell.poemView() ? shell.poemView()->titleText() : QString();
+}
+
 TEST_F(HomeShellTest, ShowsLoadingThenThePoem)
 {
     auto shell = shownShell();
     EXPECT_EQ(shell->arrangement(), QStringLiteral("wide"));
-    PoemTextView *poem = shell->poemView();
-    ASSERT_NE(poem, nullptr);
+    PoemCard *poem = shell->poemCard();
     EXPECT_TRUE(poem->isVisible());
     EXPECT_EQ(poem->titleText(), QStringLiteral("静夜思"));
-    EXPECT_EQ(poem->lineTexts().size(), 4);
-    EXPECT_EQ(poem->lineTexts().first(), QStringLiteral("床前明月光，"));
-    EXPECT_TRUE(poem->bylineText().endsWith(QStringLiteral("李白")));
+    EXPECT_EQ(poem->poemView()->plainText().split(QLatin1Char('\n')).size(), 4);
+    EXPECT_TRUE(poem->poemView()->plainText().startsWith(QStringLiteral("床前明月光，")));
+    EXPECT_TRUE(poem->bylineText().contains(QStringLiteral("李白")));
     EXPECT_TRUE(shell->windowTitle().startsWith(QStringLiteral("静夜思 · ")));
     EXPECT_EQ(shell->sidebar()->resultList()->model()->rowCount(), 10);
 }
@@ -73,7 +82,7 @@ TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
     shell->resize(700, 800);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shell->poemView() && shell->poemView()->isVisible(); }, 5000));
     EXPECT_EQ(shell->arrangement(), QStringLiteral("narrow"));
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("静夜思"));
+    EXPECT_EQ(shownTitle(*shell), QStringLiteral("静夜思"));
     shell->state()->_toggleMiniWindowMode(true);
     EXPECT_EQ(shell->arrangement(), QStringLiteral("mini"));
     shell->state()->chooseFilteredPoem(8);
@@ -83,7 +92,7 @@ TEST_F(HomeShellTest, ArrangementFollowsWidthAndMiniMode)
     shell->resize(1000, 800);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shell->arrangement() == u"wide" && shell->poemView()->isVisible(); }, 5000));
     EXPECT_EQ(shell->arrangement(), QStringLiteral("wide"));
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("山居秋暝"));
+    EXPECT_EQ(shownTitle(*shell), QStringLiteral("山居秋暝"));
 }
 
 TEST_F(HomeShellTest, SearchFieldAndEraChipsDriveTheList)
@@ -96,11 +105,11 @@ TEST_F(HomeShellTest, SearchFieldAndEraChipsDriveTheList)
     EXPECT_EQ(list->model()->rowCount(), 10); // still debouncing
     _clock.advance(140);
     EXPECT_EQ(list->model()->rowCount(), 5);
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("明月"));
+    EXPECT_EQ(shownTitle(*shell), QStringLiteral("明月"));
     // A row click selects that poem.
     const QRect second = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("水调歌头"));
+    EXPECT_EQ(shownTitle(*shell), QStringLiteral("水调歌头"));
 
     shell->sidebar()->searchField()->clear();
     EXPECT_EQ(list->model()->rowCount(), 10);
@@ -108,13 +117,13 @@ TEST_F(HomeShellTest, SearchFieldAndEraChipsDriveTheList)
         if (chip->property("era").toString() == QStringLiteral("宋金"))
             chip->click();
     EXPECT_EQ(list->model()->rowCount(), 1);
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("水调歌头"));
+    EXPECT_EQ(shownTitle(*shell), QStringLiteral("水调歌头"));
 }
 
 TEST_F(HomeShellTest, LaunchArgumentOpensThePoem)
 {
     auto shell = shownShell({QStringLiteral("verso://poem/chun-xiao")});
-    EXPECT_EQ(shell->poemView()->titleText(), QStringLiteral("春晓"));
+    EXPECT_EQ(shownTitle(*shell), QStringLiteral("春晓"));
 }
 
 TEST_F(HomeShellTest, CategoryFilterChipsAndScopeChips)

@@ -368,9 +368,9 @@ TEST_F(ShareDialogTest, EveryControlHasANameAndTogglesReportTheirState)
             }
             EXPECT_NE(button->focusPolicy(), Qt::NoFocus);
         }
-        const auto qr = std::find_if(dialog.findChildren<QWidget *>().begin(), dialog.findChildren<QWidget *>().end(),
-                                     [](QWidget *w) { return w->accessibleName() == QStringLiteral("qr code"); });
-        EXPECT_TRUE(qr != dialog.findChildren<QWidget *>().end());
+        const QList<QWidget *> widgets = dialog.findChildren<QWidget *>();
+        EXPECT_TRUE(std::any_of(widgets.begin(), widgets.end(),
+                                [](QWidget *w) { return w->accessibleName() == QStringLiteral("qr code"); }));
     }
 }
 

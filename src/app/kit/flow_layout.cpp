@@ -75,7 +75,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         if (apply && !row.isEmpty()) {
             const int spare = std::max(0, area.width() - rowWidth);
             const int extra = _spaceBetween && row.size() > 1 ? spare / int(row.size() - 1) : 0;
-            int x = area.x();
+            int x = area.x() + (_centred && !_spaceBetween ? spare / 2 : 0);
             for (const Placed &p : std::as_const(row)) {
                 const QRect logical(QPoint(x, y), p.size);
                 p.item->setGeometry(QStyle::visualRect(direction, area, logical));

@@ -14,6 +14,8 @@ public:
 
     // Rows with more than one item spread them to both ends (a toolbar's two groups).
     void setSpaceBetween(bool on) { _spaceBetween = on; }
+    // Centres every row instead of starting it at the leading edge.
+    void setCentred(bool centred) { _centred = centred; }
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
@@ -34,6 +36,7 @@ private:
     QList<QLayoutItem *> _items;
     int _gap;
     bool _spaceBetween = false;
+    bool _centred = false;
 };
 
 } // namespace verso

@@ -1,13 +1,23 @@
 #include "app/kit/spinner.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QTimerEvent>
 
 namespace verso {
 
-Spinner::Spinner(QWidget *parent) : QWidget(parent)
+Spinner::Spinner(QWidget *parent) : Spinner(36, 3, parent) {}
+
+Spinner::Spinner(double diameter, double stroke, QWidget *parent)
+    : QWidget(parent), _diameter(diameter), _stroke(stroke)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Spinner::sizeHint() const
+{
+    const int side = qCeil(_diameter + _stroke);
+    return {side, side};
 }
 
 //   +---------+
@@ -19,11 +29,11 @@ void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Highlight), kStroke);
+    QPen pen(palette().color(QPalette::Highlight), _stroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const QRectF box(rect().center().x() - kDiameter / 2.0, rect().center().y() - kDiameter / 2.0,
-                     kDiameter, kDiameter);
+    const QRectF box(QRectF(rect()).center().x() - _diameter / 2.0,
+                     QRectF(rect()).center().y() - _diameter / 2.0, _diameter, _diameter);
     painter.drawArc(box, -_angle * 16, 270 * 16);
 }
 

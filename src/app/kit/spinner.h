@@ -9,7 +9,9 @@ class Spinner : public QWidget {
     Q_OBJECT
 public:
     explicit Spinner(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {kDiameter + 2 * kStroke, kDiameter + 2 * kStroke}; }
+    // A smaller ring: `diameter` and `stroke` in logical pixels.
+    Spinner(double diameter, double stroke, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -18,8 +20,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    static constexpr int kDiameter = 36;
-    static constexpr int kStroke = 3;
+    double _diameter = 36;
+    double _stroke = 3;
     QBasicTimer _timer;
     int _angle = 0;
 };

@@ -180,6 +180,9 @@ HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
     _hooks.syncDailyWidget = [this](const PoemList &poems, const LocaleItem &locale, VersoSkin skin) {
         DailyWidgetService::syncDailyWidget(poems, locale, skin, _clock->now(), _messenger);
     };
+    _hooks.fetchNotes = [](const QString &slug, const QString &code) {
+        return PoemNotesService::fetchNotes(slug, code);
+    };
     _hooks.preferredLanguages = [] { return PlatformAppearance::instance()->preferredLanguages(); };
     _hooks.currentLocale = [] { return PlatformAppearance::instance()->currentLocale(); };
 }

@@ -14,7 +14,9 @@
 #include "core/models/locale_item.h"
 #include "core/models/poem.h"
 #include "core/state/clock.h"
+#include "core/services/poem_notes_service.h"
 #include "core/state/glyph_rules.h"
+#include "core/state/poem_texts.h"
 #include "core/state/search_index.h"
 #include "core/theme/app_themes.h"
 
@@ -95,6 +97,9 @@ public:
         // Rewrites the daily widget payload (default: DailyWidgetService::syncDailyWidget
         // with the clock's now).
         std::function<void(const PoemList &, const LocaleItem &, VersoSkin)> syncDailyWidget;
+        // Notes of (slug, locale code) from memory, the store or the service (default:
+        // PoemNotesService::fetchNotes); completes with nothing on any failure.
+        std::function<QFuture<std::optional<PoemNotesResult>>(const QString &slug, const QString &code)> fetchNotes;
         // Preferred platform languages in order, and the current platform locale.
         std::function<QStringList()> preferredLanguages;
         std::function<QString()> currentLocale;
@@ -257,6 +262,22 @@ public:
                             const std::optional<QString> &message);
     // A glyph cell's tap outcome, in one change.
     void applyGlyphTap(const GlyphTap &tap);
+
+    // Asks for the notes of a poem in a locale, once per poem and locale: nothing when the
+    // key ("slug|code") is the current request key; else the key becomes current and,
+    // unless the notes are cached, after the current frame the loading flag goes on and
+    // the notes are fetched. A completion for a key that is no longer current leaves the
+    // state alone; otherwise it switches the flag off and, when the notes bring a title,
+    // sends the window title again.
+    void _ensureNotesLoaded(const Poem &poem, const LocaleItem &locale);
+    // The translation, appreciation and notes shown for a poem: the cached notes' texts
+    // when present and not empty, else the poem's.
+    PoemPanelTexts panelTextsFor(const Poem &poem, const LocaleItem &locale) const;
+    // "A-" / "A+": the translation size moves by 1.5 and stays within 15..24.
+    void stepTranslationFontSize(int direction);
+    // The toolbar's "trans" entry: recites the current poem's translation in the
+    // interface language (section "translation").
+    void speakTranslation();
 
     void _switchLocale(const LocaleItem &item, bool followSystem);
     // The picker's follow-system entry: detect anew and switch with followSystem on.

@@ -1,0 +1,74 @@
+#pragma once
+// The desktop poem card: title, byline, the poem's recitation row and four meta chips,
+// a divider, the lines as glyph cells (horizontal or vertical) and the source line, on a
+// rounded surface that scrolls when taller than the workspace. Texts are plain text.
+//
+// Follows the HomeState it is given (which must outlive it): rebuilt on every change,
+// its recitation row also on the recitation service's state, section and progress, its
+// cells on the highlight (inside the poem views). Holds no state of its own.
+#include <QFrame>
+#include <QList>
+
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+
+namespace verso {
+
+class FlowLayout;
+class HomeState;
+class PoemView;
+struct Poem;
+struct LocaleItem;
+
+class PoemCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit PoemCard(HomeState *state, QWidget *parent = nullptr);
+
+    void refresh();
+
+    // The orientation on screen.
+    PoemView *poemView() const;
+    PoemView *horizontalView() const { return _horizontal; }
+    PoemView *verticalView() const { return _vertical; }
+    QScrollArea *scrollArea() const { return _scroll; }
+    QString titleText() const;
+    QString bylineText() const;
+    QString sourceText() const;
+    // The row's controls in order: recitation buttons, then the four meta chips.
+    QList<QAbstractButton *> recitationButtons() const;
+    QList<QAbstractButton *> metaChips() const { return _chips; }
+    // What the recitation row shows: "read", "loading", "playing" or "paused".
+    QString recitationMode() const { return _mode; }
+
+    // The displayed title of a poem in a locale (the cached notes' title rule).
+    static QString displayTitle(const Poem &poem, const LocaleItem &locale);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refreshRecitation();
+    void rebuildRecitation(const QString &mode);
+    void applyColours();
+
+    HomeState *_state;
+    QScrollArea *_scroll;
+    QLabel *_title;
+    QLabel *_byline;
+    QWidget *_row;
+    FlowLayout *_rowLayout;
+    QList<QWidget *> _recitation;
+    QList<QAbstractButton *> _chips;
+    QWidget *_divider;
+    PoemView *_horizontal;
+    QScrollArea *_strip;
+    PoemView *_vertical;
+    QLabel *_source;
+    QString _mode;
+    QString _rowKey;
+    QString _colourKey;
+};
+
+} // namespace verso
