@@ -116,8 +116,9 @@ TEST(RunnerLargeCorpus, LoadsWithoutStallingTheEventLoop)
     // run the thread is not the reader's). On a machine with more runnable work than
     // cores even that is stretched, so the bound is checked only when the machine has
     // room; scripts/bench measures the same with the full corpus.
-    if (machineHasRoom())
+    if (machineHasRoom()) {
         EXPECT_LE(worstCpu, 50.0) << "longest stall " << worstWall << " ms";
+    }
 
     for (QProcess *process : {&verso, &xvfb}) {
         process->terminate();

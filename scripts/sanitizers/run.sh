@@ -5,7 +5,7 @@
 # nothing else is.
 #
 # VERSO_ASAN_SCOPE picks what runs:
-#   unit (default, what CI runs): every test under tests/unit — the readers of outside data
+#   unit (default): every test under tests/unit — the readers of outside data
 #        (corpus, lexicon, locales, notes, timings, manifest, channel encoding), the state
 #        (HomeState, VersoAppState), the services (corpus updates, notes, preferences,
 #        recitation, speech cache, HTTP) and the runner's rules, against real loopback
