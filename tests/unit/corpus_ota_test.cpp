@@ -149,6 +149,8 @@ TEST_F(CorpusOta, FailuresLeaveTheCacheAlone)
         {"manifest not an object", {200, "[1,2]"}, {200, good}, "bundled", QStringLiteral("*")},
         {"manifest version of the wrong type", {200, R"({"version":7})"}, {200, good}, "bundled",
          QStringLiteral("*")},
+        {"manifest count beyond any integer", {200, R"({"version":"v2","count":1e300})"}, {200, good}, "bundled",
+         QStringLiteral("*")},
         {"999 bytes with status 200", {200, R"({"version":"v2"})"}, {200, QByteArray(999, ' ')}, "v0",
          QStringLiteral("Download HTTP 200")},
         {"download status", {200, R"({"version":"v2"})"}, {404, good}, "v0", QStringLiteral("Download HTTP 404")},

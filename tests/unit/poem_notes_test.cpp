@@ -76,6 +76,8 @@ TEST(PoemNotesResultJson, ValuesBecomeText)
         {"absent and null keys are empty", R"({"title":null})", {}},
         {"numbers keep their text form", R"({"notes":3,"title":2.5,"author":-1})",
          {"2.5", "-1", "", "", "", "", "3", false}},
+        {"numbers beyond any integer print in full", R"({"notes":7.1e307})",
+         {"", "", "", "", "", "", "7.0999999999999996e+307", false}},
         {"other values keep their text form", R"({"notes":[1,"a"],"theme":{"k":true},"emotion":false})",
          {"", "", R"({"k":true})", "false", "", "", R"([1,"a"])", false}},
         {"hasExternal only for literal true", R"({"hasExternal":"true"})", {}},

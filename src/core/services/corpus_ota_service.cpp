@@ -86,7 +86,8 @@ std::optional<Manifest> readManifest(const QByteArray &body, qint64 currentCount
         return std::nullopt;
     }
     const QJsonValue count = object.value(QLatin1String("count"));
-    if (count.isDouble() && std::isfinite(count.toDouble()))
+    // The range check keeps the cast defined; no real manifest counts 2^53 poems.
+    if (count.isDouble() && std::isfinite(count.toDouble()) && std::abs(count.toDouble()) < 9.0e15)
         manifest.count = qint64(std::trunc(count.toDouble()));
     else if (!count.isUndefined() && !count.isNull()) {
         *error = QStringLiteral("manifest: \"count\" is not a number");

@@ -49,7 +49,8 @@ QString textOf(const QJsonValue &value)
     case QJsonValue::Double: {
         const double number = value.toDouble();
         // Whole numbers print without a fraction ("3", not "3.0").
-        if (number == double(qint64(number)) && qAbs(number) < 1e15)
+        // The range check comes first: casting an out-of-range double is undefined.
+        if (qAbs(number) < 1e15 && number == double(qint64(number)))
             return QString::number(qint64(number));
         return QString::number(number, 'g', 17);
     }
