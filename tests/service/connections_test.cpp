@@ -481,7 +481,7 @@ TEST(ServiceQueueTest, AWorkerPastItsDeadlineIsKilledAndReplaced)
     ServiceProcess service;
     ServiceProcess::Options options;
     options.extraArguments = {QStringLiteral("--speech-workers"), QStringLiteral("1"),
-                              QStringLiteral("--speech-deadline-ms"), QStringLiteral("4000")};
+                              QStringLiteral("--speech-deadline-ms"), QStringLiteral("10000")};
     ASSERT_TRUE(service.start(options)) << service.errorString().toStdString();
     const QList<pid_t> before = childrenOf(service.processId());
     ASSERT_EQ(before.size(), 1);
