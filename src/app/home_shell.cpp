@@ -4,6 +4,7 @@
 #include "app/desktop/library_sidebar.h"
 #include "app/desktop/poem_card.h"
 #include "app/desktop/top_toolbar.h"
+#include "app/kit/enter_activates.h"
 #include "app/kit/poem_text_view.h"
 #include "app/kit/spinner.h"
 #include "app/mini/mini_window.h"
@@ -48,6 +49,7 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     // The theme's palette reaches every child (and every dialog opened on the shell)
     // through the usual propagation; the style sheet only adds what its rules say.
     QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+    installEnterActivatesButtons();
     _appState = appState ? appState : new VersoAppState(nullptr, this);
     _state = new HomeState(clock, messenger, this);
     _state->setSkin(_appState->_effectiveSkin());
@@ -268,6 +270,17 @@ void HomeShell::applyViewOptions()
         _state->setReciteMode(*o.recite);
     if (o.search)
         _state->_onSearchChanged(*o.search);
+    if (o.open) {
+        // On the next turn, once the rebuilds of the options above are through.
+        QMetaObject::invokeMethod(this, [this, screen = *o.open] {
+            switch (screen) {
+            case OpenedScreen::settings: showSettings(); break;
+            case OpenedScreen::languagePicker: showLanguagePicker(); break;
+            case OpenedScreen::shareCard: showShareCard(); break;
+            case OpenedScreen::miniWindow: _state->_toggleMiniWindowMode(true); break;
+            }
+        }, Qt::QueuedConnection);
+    }
 }
 
 void HomeShell::showLanguagePicker()

@@ -1,12 +1,33 @@
 #include "runner/screenshot_on_load.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
 
 namespace verso {
+
+namespace {
+
+// The window with the dialogs open over it: those are windows of their own (the share
+// card), painted at their places over the window's own contents.
+QPixmap picture(QWidget *window)
+{
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const QPoint origin = window->mapToGlobal(QPoint());
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || !top->isWindow() || !top->parentWidget()
+            || top->parentWidget()->window() != window || top->windowType() != Qt::Dialog)
+            continue;
+        painter.drawPixmap(top->mapToGlobal(QPoint()) - origin, top->grab());
+    }
+    return picture;
+}
+
+} // namespace
 
 ScreenshotOnLoad::ScreenshotOnLoad(QWidget *window, QString path, QString openingTitle,
                                    QObject *parent)
@@ -44,7 +65,7 @@ void ScreenshotOnLoad::capture()
     _done = true;
     _settle.stop();
     _limit.stop();
-    const bool written = _window && _window->grab().save(_path);
+    const bool written = _window && picture(_window).save(_path);
     if (written) {
         std::printf("%s\n", qPrintable(_path));
         std::fflush(stdout);

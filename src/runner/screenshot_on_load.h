@@ -1,12 +1,12 @@
 #pragma once
 // For runs without a display (scripts/run, the README pictures, benchmarks).
 //
-// ScreenshotOnLoad: once the application has loaded, saves the window's contents as an
-// image and ends the event loop — 0 when the image was written, 1 otherwise. "Loaded" is
-// the first change of the window's title after it was opened (the application titles the
-// window after its current poem), plus a short settling time for what follows that step
-// (view options, a debounced search); a window whose title never changes is saved after
-// a time limit.
+// ScreenshotOnLoad: once the application has loaded, saves the window's contents (with the
+// dialogs open over it) as an image and ends the event loop — 0 when the image was
+// written, 1 otherwise. "Loaded" is the first change of the window's title after it was
+// opened (the application titles the window after its current poem), plus a short
+// settling time for what follows that step (view options, a debounced search); a window
+// whose title never changes is saved after a time limit.
 //
 // FirstPoemFrame: once the window's title has changed to the poem's, waits for the next
 // frame painted in the window, prints "first-poem-frame" on stdout and ends the event

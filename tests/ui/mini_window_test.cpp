@@ -8,11 +8,15 @@
 #include "core/services/service_endpoints.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "platform/qt_audio_player.h"
+#include "support/keyboard_walk.h"
 #include "support/qt_printers.h"
 #include "support/service_process.h"
 #include "support/shell_fixture.h"
 
+#include <QApplication>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace verso;
 
@@ -47,6 +51,48 @@ TEST_F(MiniWindowTest, ShowsTheCurrentPoemsFirstFourLines)
     state()._switchLocale(state().locales().at(3), false); // en
     EXPECT_EQ(mini.nextButton()->accessibleName(), QStringLiteral("Next"));
     EXPECT_EQ(mini.expandButton()->toolTip(), QStringLiteral("Expand Window"));
+}
+
+// How far apart two images of one size are: the mean difference of their channels.
+double imageDistance(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size() || x.isNull())
+        return 1e9;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (x.width() * x.height());
+}
+
+TEST_F(MiniWindowTest, InRightToLeftTheSkipArrowsSwapPlacesAndPointTheOtherWay)
+{
+    MiniWindow &mini = enterMini();
+    mini.setFocus(); // no ring on the buttons
+    const QImage previous = mini.previousButton()->grab().toImage();
+    const QImage next = mini.nextButton()->grab().toImage();
+    EXPECT_LT(mini.previousButton()->x(), mini.nextButton()->x());
+    // The glyphs are not symmetric, so a mirrored one is told apart from an unmirrored one.
+    ASSERT_GT(imageDistance(previous, previous.mirrored(true, false)), 1.0);
+
+    const auto arabic = std::find_if(state().locales().begin(), state().locales().end(),
+                                     [](const LocaleItem &item) { return item.code == u"ar"; });
+    ASSERT_NE(arabic, state().locales().end());
+    state()._switchLocale(*arabic, false);
+    ASSERT_EQ(mini.layoutDirection(), Qt::RightToLeft);
+    QApplication::processEvents();
+    // Previous now sits on the right and points right, next on the left pointing left.
+    EXPECT_GT(mini.previousButton()->x(), mini.nextButton()->x());
+    for (const auto &[button, ltr] : {std::pair{mini.previousButton(), previous}, std::pair{mini.nextButton(), next}}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        const QImage rtl = button->grab().toImage();
+        EXPECT_LT(imageDistance(rtl, ltr.mirrored(true, false)) * 4, imageDistance(rtl, ltr));
+    }
 }
 
 TEST_F(MiniWindowTest, SteppingWrapsAndNeedsAList)
@@ -86,6 +132,22 @@ TEST_F(MiniWindowTest, SteppingWrapsAndNeedsAList)
     QTest::mouseClick(mini.previousButton(), Qt::LeftButton);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(mini.titleText(), state().poems().first().titleFor(state().activeLocale()));
+}
+
+TEST_F(MiniWindowTest, TabReachesEveryButtonAndEnterPressesIt)
+{
+    MiniWindow &mini = enterMini();
+    EXPECT_TRUE(mini.hasFocus()) << "the window takes the focus when it is entered";
+    const QList<QWidget *> order = test::tabOrderFromFocus();
+    for (QAbstractButton *button : mini.findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(&mini))
+            EXPECT_TRUE(order.contains(button)) << button->accessibleName().toStdString();
+    mini.nextButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(mini.nextButton(), Qt::Key_Return);
+    EXPECT_EQ(state().currentFilteredPosition(), 1);
+    mini.expandButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(mini.expandButton(), Qt::Key_Return);
+    EXPECT_EQ(shell().arrangement(), QStringLiteral("wide"));
 }
 
 TEST_F(MiniWindowTest, PinFollowsTheStateAndStartsPinnedAfterARestart)

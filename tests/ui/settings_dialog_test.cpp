@@ -18,8 +18,10 @@
 #include "platform/qt_audio_player.h"
 #include "support/qt_printers.h"
 #include "support/service_process.h"
+#include "support/keyboard_walk.h"
 #include "support/shell_fixture.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 
@@ -161,6 +163,57 @@ TEST_F(SettingsDialogTest, LanguageRowShowsFollowSystemOrTheChosenLocale)
     QTest::keyClick(picker->filterField(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([this] { return shell().findChild<LanguagePicker *>() == nullptr; }, 5000));
     EXPECT_EQ(ModalOverlay::topmost(), dialog->parentWidget());
+}
+
+TEST_F(SettingsDialogTest, TabReachesEveryControlInsideTheDialogAndEnterPressesIt)
+{
+    SettingsDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    SettingsBody *body = dialog->body();
+    // Tab goes round the dialog's controls and never leaves it.
+    const QList<QWidget *> order = test::tabOrderFromFocus();
+    ASSERT_GT(order.size(), 1);
+    for (QWidget *widget : order)
+        EXPECT_TRUE(dialog->isAncestorOf(widget)) << widget->metaObject()->className();
+    EXPECT_TRUE(order.contains(dialog->doneButton()));
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(dialog))
+            continue;
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        // A segmented control is one stop, as a radio group is: Tab reaches its chosen
+        // segment and the arrows the others.
+        const bool reached = order.contains(button)
+            || (button->autoExclusive() && std::any_of(order.begin(), order.end(), [&](QWidget *w) {
+                   return w->parentWidget() == button->parentWidget();
+               }));
+        EXPECT_TRUE(reached) << button->metaObject()->className();
+        // Named for a screen reader; toggles say whether they are on.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(accessible->state().checkable, button->isCheckable());
+        EXPECT_EQ(accessible->state().checked, button->isChecked());
+    }
+    // The card is announced as a dialog.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
+
+    // Enter presses the focused control: a swatch, the directory, Done.
+    SkinSwatch *inkAsh = body->skinSwatch(VersoSkin::inkAsh);
+    inkAsh->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(inkAsh, Qt::Key_Return);
+    EXPECT_EQ(shell().appState()->appearanceMode(), VersoAppearanceMode::dark);
+    EXPECT_TRUE(inkAsh->isChecked());
+    QAbstractButton *toggle = body->voiceDirectory()->toggle();
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(body->voiceDirectory()->isExpanded());
+    // The speakers of the opened directory join the Tab order.
+    const QList<QWidget *> opened = test::tabOrderFromFocus();
+    for (RoundIconButton *speaker : body->voiceDirectory()->speakerButtons())
+        EXPECT_TRUE(opened.contains(speaker)) << speaker->accessibleName().toStdString();
+    dialog->doneButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog->doneButton(), Qt::Key_Return);
+    EXPECT_TRUE(dialogGone());
 }
 
 TEST_F(SettingsDialogTest, VoiceDirectoryListsEveryVoiceOnceExpanded)

@@ -16,6 +16,7 @@
 #include "core/share/share_i18n.h"
 #include "core/state/clock.h"
 #include "platform/font_registry.h"
+#include "support/keyboard_walk.h"
 #include "support/qt_printers.h"
 #include "support/test_paths.h"
 
@@ -372,6 +373,37 @@ TEST_F(ShareDialogTest, EveryControlHasANameAndTogglesReportTheirState)
         EXPECT_TRUE(std::any_of(widgets.begin(), widgets.end(),
                                 [](QWidget *w) { return w->accessibleName() == QStringLiteral("qr code"); }));
     }
+}
+
+TEST_F(ShareDialogTest, TabReachesEveryControlEnterPressesItEscapeCloses)
+{
+    ShareCardDialog dialog(inputsFor(kShort, QStringLiteral("en")), nullptr, QSizeF(1280, 820), &_clock);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const QList<QWidget *> order = test::tabOrderFromFocus();
+    for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        EXPECT_TRUE(order.contains(button)) << button->accessibleName().toStdString();
+    // The link can be selected from the keyboard too.
+    EXPECT_TRUE(order.contains(dialog.findChild<QLabel *>(QStringLiteral("shareLink"))));
+
+    // Enter on a template chip chooses it; on the copy button it copies.
+    const QList<QAbstractButton *> buttons = dialog.findChildren<QAbstractButton *>();
+    const auto obsidian = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton *b) {
+        return b->accessibleName() == QStringLiteral("Obsidian Gold");
+    });
+    ASSERT_NE(obsidian, buttons.end());
+    (*obsidian)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*obsidian, Qt::Key_Return);
+    EXPECT_EQ(dialog.state()->shareTemplate(), ShareCardTemplate::obsidianGold);
+    EXPECT_TRUE((*obsidian)->isChecked());
+    QGuiApplication::clipboard()->clear();
+    dialog.copyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.copyButton(), Qt::Key_Return);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dialog.state()->_shareUrl());
+    EXPECT_TRUE(dialog.isVisible()) << "Enter on a button must not close the dialog";
+    QTest::keyClick(dialog.copyButton(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(ShareDialogTest, ChipsChangeOnlyThePoster)

@@ -1,5 +1,7 @@
 #include "app/kit/modal_overlay.h"
 
+#include "app/kit/enter_activates.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -57,6 +59,7 @@ ModalOverlay::ModalOverlay(QWidget *opener, QWidget *panel, Placement placement)
     QWidget *host = _host;
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    installEnterActivatesButtons();
     _panel->setParent(this);
     _panel->setAttribute(Qt::WA_StyledBackground);
     host->installEventFilter(this);
@@ -173,6 +176,26 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    QWidget *from = QApplication::focusWidget();
+    if (!from || !_panel->isAncestorOf(from)) {
+        focusFirst();
+        return true;
+    }
+    // The window's focus chain is a ring: following it from inside the panel comes back
+    // into the panel after the widgets outside, which are passed over.
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (_panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+            && !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 bool ModalOverlay::blocks(QObject *receiver, QEvent *event) const

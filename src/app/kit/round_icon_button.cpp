@@ -26,6 +26,14 @@ void RoundIconButton::setIcon(const QString &name, const QColor &colour, IconSty
     update();
 }
 
+void RoundIconButton::setMirroredInRightToLeft(bool mirrored)
+{
+    if (mirrored == _mirrorInRtl)
+        return;
+    _mirrorInRtl = mirrored;
+    update();
+}
+
 void RoundIconButton::setLabel(const QString &label)
 {
     setToolTip(label);
@@ -62,6 +70,11 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     }
     const QRectF box(rect().center().x() + 1 - _iconPixels / 2.0,
                      rect().center().y() + 1 - _iconPixels / 2.0, _iconPixels, _iconPixels);
+    if (_mirrorInRtl && layoutDirection() == Qt::RightToLeft) {
+        // Mirrored about the box's own centre, so the glyph keeps its place.
+        painter.translate(box.center().x() * 2, 0);
+        painter.scale(-1, 1);
+    }
     paintMaterialIcon(painter, box, _name, colour, _style);
 }
 

@@ -19,6 +19,10 @@ public:
     QString iconName() const { return _name; }
     IconStyle iconStyle() const { return _style; }
     QColor iconColour() const { return _colour; }
+    // Icons that point along the reading direction (skip back / forward) are drawn
+    // mirrored in a right-to-left layout.
+    void setMirroredInRightToLeft(bool mirrored);
+    bool isMirroredInRightToLeft() const { return _mirrorInRtl; }
 
     QSize sizeHint() const override;
 
@@ -30,6 +34,7 @@ private:
     QString _name;
     QColor _colour;
     IconStyle _style = IconStyle::filled;
+    bool _mirrorInRtl = false;
 };
 
 } // namespace verso

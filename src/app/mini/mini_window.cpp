@@ -1,6 +1,7 @@
 #include "app/mini/mini_window.h"
 
 #include "app/kit/colour.h"
+#include "app/kit/enter_activates.h"
 #include "app/kit/round_icon_button.h"
 #include "app/kit/plain_label.h"
 #include "app/kit/tonal_button.h"
@@ -109,6 +110,7 @@ bool isChinese(const QString &code)
 MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _state(state)
 {
     setFocusPolicy(Qt::StrongFocus);
+    installEnterActivatesButtons();
     auto *card = new QVBoxLayout(this);
     card->setContentsMargins(kInset + 12, kInset + 8, kInset + 12, kInset + 8);
     card->setSpacing(0);
@@ -151,6 +153,9 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     _main = new TonalButton(TonalButton::Kind::tonal, this);
     _stop = new RoundIconButton(this, 18);
     _next = new RoundIconButton(this, 18);
+    // In a right-to-left layout previous sits on the right and points right.
+    _previous->setMirroredInRightToLeft(true);
+    _next->setMirroredInRightToLeft(true);
     controls->addStretch(1);
     controls->addWidget(_previous);
     controls->addWidget(_main);

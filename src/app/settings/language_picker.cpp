@@ -1,5 +1,6 @@
 #include "app/settings/language_picker.h"
 
+#include "app/kit/accessible_roles.h"
 #include "app/kit/colour.h"
 #include "app/kit/material_icon.h"
 #include "app/kit/modal_overlay.h"
@@ -236,6 +237,7 @@ LanguagePicker::LanguagePicker(HomeState *state, std::function<void()> onChanged
 
 LanguagePicker *LanguagePicker::open(QWidget *opener, HomeState *state, std::function<void()> onChanged)
 {
+    installAccessibleRoles();
     auto *picker = new LanguagePicker(state, std::move(onChanged));
     picker->_overlay = new ModalOverlay(opener, picker, ModalOverlay::Placement::bottomSheet);
     picker->_overlay->open(picker->_filter);

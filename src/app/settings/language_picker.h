@@ -57,6 +57,7 @@ private:
 
 class LanguagePicker : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("accessibleRole", "dialog")
 public:
     // Opens the sheet over the window of `opener`.
     static LanguagePicker *open(QWidget *opener, HomeState *state, std::function<void()> onChanged);

@@ -116,6 +116,8 @@ void SettingsBody::buildAppearance()
     _skinStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _skinStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _skinStrip->setWidgetResizable(false);
+    // Tab goes to the swatches themselves; the strip follows the focused one.
+    _skinStrip->setFocusPolicy(Qt::NoFocus);
     _skinStrip->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
     strip->setAutoFillBackground(false);

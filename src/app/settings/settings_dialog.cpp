@@ -1,5 +1,6 @@
 #include "app/settings/settings_dialog.h"
 
+#include "app/kit/accessible_roles.h"
 #include "app/kit/colour.h"
 #include "app/kit/material_icon.h"
 #include "app/kit/modal_overlay.h"
@@ -61,6 +62,8 @@ SettingsDialog::SettingsDialog(HomeState *state, VersoAppState *appState) : _sta
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
+    // Tab goes to the controls; the area scrolls to the focused one.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _body = new SettingsBody(state, appState, [this] { rebuild(); });
     _body->setAutoFillBackground(false);
     _body->setFixedWidth(kBodyWidth);
@@ -83,6 +86,7 @@ SettingsDialog::SettingsDialog(HomeState *state, VersoAppState *appState) : _sta
 
 SettingsDialog *SettingsDialog::open(QWidget *opener, HomeState *state, VersoAppState *appState)
 {
+    installAccessibleRoles();
     auto *dialog = new SettingsDialog(state, appState);
     dialog->_overlay = new ModalOverlay(opener, dialog, ModalOverlay::Placement::centre);
     dialog->_overlay->open();

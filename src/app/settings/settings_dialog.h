@@ -19,6 +19,7 @@ class VersoAppState;
 
 class SettingsDialog : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("accessibleRole", "dialog")
 public:
     static constexpr int kBodyWidth = 470;
 

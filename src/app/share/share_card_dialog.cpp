@@ -1,5 +1,6 @@
 #include "app/share/share_card_dialog.h"
 
+#include "app/kit/enter_activates.h"
 #include "app/share/share_poster_export.h"
 #include "app/share/share_poster_view.h"
 #include "app/share/share_template_chip.h"
@@ -87,6 +88,7 @@ ShareCardDialog::ShareCardDialog(ShareCardInputs inputs, QWidget *parent, QSizeF
             windowSize = screen->availableSize();
     }
     _windowSize = windowSize;
+    installEnterActivatesButtons();
     _compact = isCompactShareWindow(windowSize.width());
     setModal(true);
     setLayoutDirection(_state->inputs().locale.rtl ? Qt::RightToLeft : Qt::LeftToRight);

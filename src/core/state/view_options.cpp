@@ -48,6 +48,20 @@ std::optional<VersoAppearanceMode> parseAppearance(const QString &value)
     return std::nullopt;
 }
 
+std::optional<OpenedScreen> parseOpened(const QString &value)
+{
+    const QString v = value.toLower();
+    if (v == u"settings")
+        return OpenedScreen::settings;
+    if (v == u"language")
+        return OpenedScreen::languagePicker;
+    if (v == u"share")
+        return OpenedScreen::shareCard;
+    if (v == u"mini")
+        return OpenedScreen::miniWindow;
+    return std::nullopt;
+}
+
 std::optional<QString> nonEmpty(const QString &value)
 {
     const QString trimmed = value.trimmed();
@@ -59,7 +73,7 @@ std::optional<QString> nonEmpty(const QString &value)
 bool ViewOptions::changesState() const
 {
     return locale || poem || skin || appearance || phonetic || cangjie || quick || vertical || recite
-        || search;
+        || search || open;
 }
 
 ViewOptions ViewOptions::parse(const QStringList &arguments)
@@ -97,6 +111,8 @@ ViewOptions ViewOptions::parse(const QStringList &arguments)
             options.recite = parseSwitch(value);
         else if (name == u"search")
             options.search = nonEmpty(value);
+        else if (name == u"open")
+            options.open = parseOpened(value);
     }
     return options;
 }

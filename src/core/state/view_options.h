@@ -13,6 +13,9 @@
 
 namespace verso {
 
+// A screen opened over the reader once it has loaded (--open=settings|language|share|mini).
+enum class OpenedScreen { settings, languagePicker, shareCard, miniWindow };
+
 struct ViewOptions {
     std::optional<QString> screenshotPath; // --screenshot=PATH
     std::optional<QSize> size;             // --size=WIDTHxHEIGHT (logical pixels, 200..8192)
@@ -26,8 +29,10 @@ struct ViewOptions {
     std::optional<bool> vertical;
     std::optional<bool> recite;
     std::optional<QString> search;         // --search=TEXT
+    std::optional<OpenedScreen> open;      // --open=settings|language|share|mini
 
-    // Whether any option changes the state (the screenshot path and size do not).
+    // Whether any option changes the state or opens a screen (the screenshot path and
+    // size do not).
     bool changesState() const;
 
     static ViewOptions parse(const QStringList &arguments);

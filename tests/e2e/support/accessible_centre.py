@@ -1,26 +1,38 @@
 #!/usr/bin/python3
 # Prints the screen position "X Y" of the centre of a showing control, found by its
 # accessible name in the process PID, as a screen reader sees it (AT-SPI). Waits up to
-# LIMIT seconds for it to appear; exits 1 when it does not.
+# LIMIT seconds for it to appear; exits 1 when it does not. A NAME ending in "*" matches
+# every name that begins with the rest. With --checked the control must also report the
+# checked state; with --gone the script waits until no such control is showing and
+# prints nothing; with --in-dialog only the topmost showing dialog is searched (the
+# window behind a dialog may hold controls of the same name).
 #
-#   accessible_centre.py PID LIMIT NAME [NAME...]
+#   accessible_centre.py [--checked | --gone] [--in-dialog] PID LIMIT NAME [NAME...]
 import sys
 import time
 
 import pyatspi
 
 
-def find(node, names, depth=0):
+def matches(name, names):
+    return any(name.startswith(n[:-1]) if n.endswith("*") else name == n for n in names)
+
+
+def find(node, names, checked, depth=0):
     if node is None or depth > 40:
         return None
     try:
-        showing = node.getState().contains(pyatspi.STATE_SHOWING)
-        if showing and (node.name or "") in names:
+        state = node.getState()
+        if state.contains(pyatspi.STATE_SHOWING) and matches(node.name or "", names) \
+                and (not checked or state.contains(pyatspi.STATE_CHECKED)):
             extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             if extents.width > 0 and extents.height > 0:
                 return extents
+        # The library's rows (thousands) never hold the controls looked for.
+        if node.childCount > 200:
+            return None
         for i in range(node.childCount):
-            found = find(node.getChildAtIndex(i), names, depth + 1)
+            found = find(node.getChildAtIndex(i), names, checked, depth + 1)
             if found:
                 return found
     except Exception:
@@ -28,11 +40,33 @@ def find(node, names, depth=0):
     return None
 
 
+def dialogs(node, found, depth=0):
+    """The showing dialogs under node, in tree order (a layer opened later comes later)."""
+    if node is None or depth > 40:
+        return found
+    try:
+        if node.getState().contains(pyatspi.STATE_SHOWING) and node.getRole() == pyatspi.ROLE_DIALOG:
+            found.append(node)
+        for i in range(node.childCount):
+            dialogs(node.getChildAtIndex(i), found, depth + 1)
+    except Exception:
+        pass
+    return found
+
+
 def main():
-    pid, limit, names = int(sys.argv[1]), float(sys.argv[2]), set(sys.argv[3:])
+    args = sys.argv[1:]
+    checked = gone = in_dialog = False
+    while args and args[0] in ("--checked", "--gone", "--in-dialog"):
+        checked = checked or args[0] == "--checked"
+        gone = gone or args[0] == "--gone"
+        in_dialog = in_dialog or args[0] == "--in-dialog"
+        args = args[1:]
+    pid, limit, names = int(args[0]), float(args[1]), args[2:]
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
+        extents = None
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
@@ -40,10 +74,19 @@ def main():
                     continue
             except Exception:
                 continue
-            extents = find(app, names)
+            roots = [app]
+            if in_dialog:
+                shown = dialogs(app, [])
+                roots = shown[-1:]
+            for root in roots:
+                extents = find(root, names, checked)
             if extents:
-                print(extents.x + extents.width // 2, extents.y + extents.height // 2)
-                return 0
+                break
+        if gone and not extents:
+            return 0
+        if extents and not gone:
+            print(extents.x + extents.width // 2, extents.y + extents.height // 2)
+            return 0
         time.sleep(0.2)
     return 1
 
