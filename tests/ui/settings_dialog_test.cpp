@@ -64,7 +64,7 @@ TEST_F(SettingsDialogTest, OpensModalWithTheBodyAt470AndClosesEveryWay)
         EXPECT_EQ(dialog->body()->width(), SettingsDialog::kBodyWidth);
         EXPECT_EQ(dialog->accessibleName(), QStringLiteral("设置"));
         EXPECT_EQ(dialog->doneButton()->text(), QStringLiteral("完成"));
-        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(QApplication::focusWidget(), dialog);
         // Modal: a press on the sidebar beneath reaches nothing but the scrim.
         EXPECT_EQ(ModalOverlay::topmost(), dialog->parentWidget());
         // A press on the card itself keeps it open.
@@ -74,6 +74,38 @@ TEST_F(SettingsDialogTest, OpensModalWithTheBodyAt470AndClosesEveryWay)
         EXPECT_TRUE(dialogGone());
         EXPECT_EQ(ModalOverlay::topmost(), nullptr);
     }
+}
+
+TEST_F(SettingsDialogTest, TheScrimDimsTheWindowOnLightAndDarkSkins)
+{
+    for (VersoAppearanceMode mode : {VersoAppearanceMode::light, VersoAppearanceMode::dark}) {
+        SCOPED_TRACE(appearanceModeValueName(mode).toStdString());
+        shell().appState()->_handleAppearanceChanged(mode);
+        const QPoint corner(4, shell().height() - 4); // the sidebar's foot, outside the card
+        const int before = shell().grab().toImage().pixelColor(corner).lightness();
+        SettingsDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int under = shell().grab().toImage().pixelColor(corner).lightness();
+        EXPECT_LT(under, before * 0.7) << before << " -> " << under;
+        dialog->close();
+        ASSERT_TRUE(dialogGone());
+    }
+}
+
+TEST_F(SettingsDialogTest, TheCurrentSkinIsInViewWhenTheDialogOpens)
+{
+    // The last swatch lies beyond the strip's width.
+    shell().appState()->_handleSkinChanged(VersoSkin::vintageBrown);
+    SettingsDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    SkinSwatch *swatch = dialog->body()->skinSwatch(VersoSkin::vintageBrown);
+    QWidget *viewport = swatch->parentWidget()->parentWidget();
+    auto inView = [&] {
+        const QRect shown(swatch->mapTo(viewport, QPoint()), swatch->size());
+        return viewport->rect().contains(shown);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
+    EXPECT_TRUE(swatch->isChecked());
 }
 
 TEST_F(SettingsDialogTest, SkinSwatchesGoThroughTheRootState)
@@ -170,7 +202,11 @@ TEST_F(SettingsDialogTest, TabReachesEveryControlInsideTheDialogAndEnterPressesI
     SettingsDialog *dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     SettingsBody *body = dialog->body();
-    // Tab goes round the dialog's controls and never leaves it.
+    // The dialog itself has the focus; Tab goes to its first control, then round the
+    // controls, never leaving the dialog.
+    EXPECT_EQ(QApplication::focusWidget(), dialog);
+    QTest::keyClick(dialog, Qt::Key_Tab);
+    ASSERT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
     const QList<QWidget *> order = test::tabOrderFromFocus();
     ASSERT_GT(order.size(), 1);
     for (QWidget *widget : order)

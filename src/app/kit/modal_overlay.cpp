@@ -38,6 +38,17 @@ bool isInputEvent(QEvent::Type type)
     }
 }
 
+// The screen that holds the opener: its ancestor right below the window (or the window
+// itself). The layer lives inside it, so the screen's style sheet (scroll bars, fields)
+// reaches the panel the way it reaches the rest of the screen.
+QWidget *screenOf(QWidget *opener)
+{
+    QWidget *screen = opener;
+    while (screen->parentWidget() && !screen->isWindow() && !screen->parentWidget()->isWindow())
+        screen = screen->parentWidget();
+    return screen;
+}
+
 // The widget an event is about: the receiver, or for a shortcut the widget owning it.
 QWidget *widgetOf(QObject *object)
 {
@@ -50,7 +61,7 @@ QWidget *widgetOf(QObject *object)
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *opener, QWidget *panel, Placement placement)
-    : QWidget(opener->window()), _host(opener->window()), _panel(panel), _placement(placement)
+    : QWidget(screenOf(opener)), _host(screenOf(opener)), _panel(panel), _placement(placement)
 {
     // The window may sit outside the screen that set fonts and direction for the locale.
     setFont(opener->font());
@@ -98,10 +109,13 @@ void ModalOverlay::open(QWidget *focus)
         _rise->setEndValue(target.topLeft());
         _rise->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    // Without a field to type into, the panel itself takes the focus: a screen reader
+    // announces it, no control looks chosen before the person moves, and the first Tab
+    // goes to its first control.
     if (focus)
         focus->setFocus(Qt::PopupFocusReason);
     else
-        focusFirst();
+        _panel->setFocus(Qt::PopupFocusReason);
 }
 
 void ModalOverlay::focusFirst()
@@ -154,11 +168,10 @@ void ModalOverlay::layoutPanel()
 
 void ModalOverlay::paintEvent(QPaintEvent *)
 {
-    // The scrim: the palette's shadow colour, half transparent.
+    // The scrim dims what lies beneath, on light and dark skins alike: black, as the
+    // cards' shadows are, never a palette role (a dark skin's border is a light tint).
     QPainter painter(this);
-    QColor scrim = palette().color(QPalette::Shadow);
-    scrim.setAlphaF(0.45);
-    painter.fillRect(rect(), scrim);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.45 * 255)));
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent *event)

@@ -19,12 +19,13 @@ class ModalOverlay : public QWidget {
 public:
     enum class Placement { centre, bottomSheet };
 
-    // Covers the window of `opener`, with the opener's font, palette and direction;
+    // Covers the screen of `opener` (its ancestor right below the window, which fills
+    // the window), with the opener's font, palette and direction;
     // `panel` is reparented into the overlay.
     ModalOverlay(QWidget *opener, QWidget *panel, Placement placement);
     ~ModalOverlay() override;
 
-    // Shows the layer, moves focus into the panel (to `focus` when given).
+    // Shows the layer and moves the focus to `focus`, or else to the panel itself.
     void open(QWidget *focus = nullptr);
     // Hides and schedules deletion; emits closed() once.
     void dismiss();

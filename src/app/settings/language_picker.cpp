@@ -8,6 +8,7 @@
 #include "core/state/home_state.h"
 #include "core/state/language_picker_rows.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -186,8 +187,12 @@ LanguagePicker::LanguagePicker(HomeState *state, std::function<void()> onChanged
     _filter->setPlaceholderText(hint);
     _filter->setAccessibleName(hint);
     _filter->setClearButtonEnabled(true);
-    _filter->addAction(materialIcon(QStringLiteral("search"), roleColour(palette.mutedText), 18),
-                       QLineEdit::LeadingPosition);
+    QAction *search = _filter->addAction(materialIcon(QStringLiteral("search"), roleColour(palette.mutedText), 18),
+                                         QLineEdit::LeadingPosition);
+    // The field's icon buttons are named after their actions for screen readers.
+    search->setText(hint);
+    if (auto *clear = _filter->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(I18nExtra::t(locale.code, QStringLiteral("clearFilters")));
     _filter->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none;"
                                           " border-radius: 12px; padding: 7px 8px; font-size: 14px; }")
                                .arg(styleSheetColour(palette.surfaceAlt), styleSheetColour(palette.text)));

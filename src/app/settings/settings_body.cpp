@@ -137,6 +137,8 @@ void SettingsBody::buildAppearance()
     }
     strip->adjustSize();
     _skinStrip->setWidget(strip);
+    // Once the strip has its width, the current skin is scrolled into view.
+    _skinStrip->viewport()->installEventFilter(this);
     _skinStrip->setFixedHeight(SkinSwatch::kHeight + _skinStrip->horizontalScrollBar()->sizeHint().height());
 
     QVBoxLayout *content = _appearanceCard->content();
@@ -226,6 +228,8 @@ bool SettingsBody::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn)
         if (auto *swatch = qobject_cast<SkinSwatch *>(watched))
             _skinStrip->ensureWidgetVisible(swatch, 0, 0);
+    if (event->type() == QEvent::Resize && watched == _skinStrip->viewport())
+        _skinStrip->ensureWidgetVisible(_swatches.at(skinIndex(_state->skin())), 0, 0);
     return QWidget::eventFilter(watched, event);
 }
 

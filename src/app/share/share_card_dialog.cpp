@@ -97,6 +97,13 @@ ShareCardDialog::ShareCardDialog(ShareCardInputs inputs, QWidget *parent, QSizeF
     build();
     applyPalette();
     resize(shareDialogSize(windowSize).toSize());
+    // Centred over the reader's window, which its size rules are measured against (left
+    // to itself a dialog is also kept inside the screen's geometry, which a window may
+    // exceed).
+    if (parent) {
+        const QRect host = parent->window()->geometry();
+        move(host.center() - QPoint(width() / 2, height() / 2));
+    }
     connect(_state, &ShareCardState::changed, this, &ShareCardDialog::refresh);
     refresh();
 }
