@@ -3,6 +3,7 @@
 // Tab would, until the focus comes back to where it started (or `limit` presses). Returns
 // the widgets in the order they took the focus, the starting one first. For checking that
 // every control of a screen is reachable and that the focus stays inside a modal one.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QList>
 #include <QTest>
@@ -25,6 +26,23 @@ inline QList<QWidget *> tabOrderFromFocus(int limit = 200)
         order.append(now);
     }
     return order;
+}
+
+// Whether the keyboard reaches `button` along `order`: it is in the Tab order itself, or
+// it belongs to an auto-exclusive group (one stop, as a radio group is) that is; the
+// arrows move within a group.
+inline bool reachedByKeyboard(const QAbstractButton *button, const QList<QWidget *> &order)
+{
+    if (order.contains(button))
+        return true;
+    if (!button->autoExclusive())
+        return false;
+    for (const QWidget *stop : order) {
+        const auto *member = qobject_cast<const QAbstractButton *>(stop);
+        if (member && member->autoExclusive() && member->parentWidget() == button->parentWidget())
+            return true;
+    }
+    return false;
 }
 
 } // namespace verso::test

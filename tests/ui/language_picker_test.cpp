@@ -1,5 +1,6 @@
 // The language picker sheet on the real shell: filtering on every edit, the follow-system
 // entry, the keyboard, and choosing a locale (title, saved choice, a restart).
+#include "app/desktop/top_toolbar.h"
 #include "app/kit/modal_overlay.h"
 #include "app/settings/language_picker.h"
 #include "core/state/language_picker_rows.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace verso;
 
@@ -81,6 +83,9 @@ TEST_F(LanguagePickerTest, ChoosingDeutschSwitchesAtOnceAndSurvivesARestart)
     LanguagePicker *picker = openPicker();
     ASSERT_NE(picker, nullptr);
     const QString before = shell().windowTitle();
+    auto *settings = shell().toolbar()->findChild<QToolButton *>(QStringLiteral("settingsButton"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->accessibleName(), QStringLiteral("设置"));
     QTest::keyClicks(picker->filterField(), QStringLiteral("deu"));
     QTest::keyClick(picker->filterField(), Qt::Key_Return);
     EXPECT_TRUE(pickerGone());
@@ -88,6 +93,8 @@ TEST_F(LanguagePickerTest, ChoosingDeutschSwitchesAtOnceAndSurvivesARestart)
     EXPECT_FALSE(state().followSystemLocale());
     EXPECT_NE(shell().windowTitle(), before);
     EXPECT_TRUE(shell().windowTitle().endsWith(QStringLiteral("— Verso"))) << shell().windowTitle().toStdString();
+    // The toolbar speaks German.
+    EXPECT_EQ(settings->accessibleName(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(LocalPrefs::loadLocaleCode(), std::optional<QString>(QStringLiteral("de")));
 
     // A restart: a new state over the same preference file comes back in German.

@@ -47,6 +47,7 @@ TEST_F(MiniWindowTest, ShowsTheCurrentPoemsFirstFourLines)
     EXPECT_EQ(mini.nextButton()->accessibleName(), QStringLiteral("下一首"));
     EXPECT_EQ(mini.expandButton()->toolTip(), QStringLiteral("还原完整窗口"));
     EXPECT_EQ(mini.mainButton()->text(), QStringLiteral("朗读全诗"));
+    EXPECT_EQ(mini.accessibleName(), QStringLiteral("迷你置顶小窗")); // it takes the focus
     EXPECT_FALSE(mini.stopButton()->isVisible());
     state()._switchLocale(state().locales().at(3), false); // en
     EXPECT_EQ(mini.nextButton()->accessibleName(), QStringLiteral("Next"));
@@ -141,7 +142,7 @@ TEST_F(MiniWindowTest, TabReachesEveryButtonAndEnterPressesIt)
     const QList<QWidget *> order = test::tabOrderFromFocus();
     for (QAbstractButton *button : mini.findChildren<QAbstractButton *>())
         if (button->isVisibleTo(&mini))
-            EXPECT_TRUE(order.contains(button)) << button->accessibleName().toStdString();
+            EXPECT_TRUE(test::reachedByKeyboard(button, order)) << button->accessibleName().toStdString();
     mini.nextButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(mini.nextButton(), Qt::Key_Return);
     EXPECT_EQ(state().currentFilteredPosition(), 1);

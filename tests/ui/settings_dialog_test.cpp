@@ -216,13 +216,8 @@ TEST_F(SettingsDialogTest, TabReachesEveryControlInsideTheDialogAndEnterPressesI
         if (!button->isVisibleTo(dialog))
             continue;
         SCOPED_TRACE(button->accessibleName().toStdString());
-        // A segmented control is one stop, as a radio group is: Tab reaches its chosen
-        // segment and the arrows the others.
-        const bool reached = order.contains(button)
-            || (button->autoExclusive() && std::any_of(order.begin(), order.end(), [&](QWidget *w) {
-                   return w->parentWidget() == button->parentWidget();
-               }));
-        EXPECT_TRUE(reached) << button->metaObject()->className();
+        // A segmented control is one stop, as a radio group is.
+        EXPECT_TRUE(test::reachedByKeyboard(button, order)) << button->metaObject()->className();
         // Named for a screen reader; toggles say whether they are on.
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(accessible, nullptr);

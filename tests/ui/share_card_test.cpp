@@ -383,7 +383,12 @@ TEST_F(ShareDialogTest, TabReachesEveryControlEnterPressesItEscapeCloses)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     const QList<QWidget *> order = test::tabOrderFromFocus();
     for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
-        EXPECT_TRUE(order.contains(button)) << button->accessibleName().toStdString();
+        EXPECT_TRUE(test::reachedByKeyboard(button, order)) << button->accessibleName().toStdString();
+    // The proportions and the templates are choices of one: radio buttons to a screen reader.
+    for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == QStringLiteral("16:9") || button->accessibleName() == QStringLiteral("Rice Ink"))
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::RadioButton);
+    }
     // The link can be selected from the keyboard too.
     EXPECT_TRUE(order.contains(dialog.findChild<QLabel *>(QStringLiteral("shareLink"))));
 

@@ -10,6 +10,7 @@
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
 #include "core/state/recitation_button.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -203,6 +204,8 @@ void MiniWindow::refresh()
     const VersoPalette &palette = paletteFor(_state->skin());
     const LocaleItem &locale = _state->activeLocale();
     const bool chinese = isChinese(locale.code);
+    // What a screen reader announces when the window takes the focus.
+    setAccessibleName(screen_texts::miniWindowTooltip(locale.code));
     static_cast<SkinMark *>(_mark)->setSkin(_state->skin());
     _appName->setText(locale.appName);
     _appName->setColour(roleColour(palette.accent));

@@ -140,8 +140,9 @@ void ShareCardDialog::build()
     _header->setAccessibleName(headerText);
     _close = new QToolButton(header);
     _close->setIcon(materialIcon(QStringLiteral("close"), palette.mutedText));
-    _close->setToolTip(QStringLiteral("Close"));
-    _close->setAccessibleName(QStringLiteral("Close"));
+    const QString closeLabel = code.startsWith(QLatin1String("zh")) ? QStringLiteral("关闭") : QStringLiteral("Close");
+    _close->setToolTip(closeLabel);
+    _close->setAccessibleName(closeLabel);
     _close->setAutoRaise(true);
     connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(_header, 1);
@@ -168,6 +169,8 @@ void ShareCardDialog::build()
     } else {
         for (SharePlatformPreset preset : kAllSharePlatformPresets) {
             QPushButton *button = chip(sharePresetLabel(preset, code, _compact), _options);
+            // One of three: a radio group to the keyboard and to screen readers.
+            button->setAutoExclusive(true);
             connect(button, &QPushButton::clicked, this, [this, preset] {
                 _state->choosePreset(preset);
                 refresh(); // a click on the chosen chip must not leave it unchecked
@@ -194,6 +197,7 @@ void ShareCardDialog::build()
     templateRow->setSpacing(6);
     for (ShareCardTemplate value : kAllShareCardTemplates) {
         auto *button = new ShareTemplateChip(value, shareTemplateLabel(value, code), palette, templates);
+        button->setAutoExclusive(true);
         connect(button, &QAbstractButton::clicked, this, [this, value] {
             _state->chooseTemplate(value);
             refresh();
