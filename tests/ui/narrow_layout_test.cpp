@@ -7,6 +7,8 @@
 #include "app/desktop/poem_card.h"
 #include "app/desktop/poem_view.h"
 #include "app/kit/chips.h"
+#include "app/kit/karaoke_text.h"
+#include "app/kit/plain_label.h"
 #include "app/kit/round_icon_button.h"
 #include "app/kit/tonal_button.h"
 #include "app/narrow/narrow_bookmarks_view.h"

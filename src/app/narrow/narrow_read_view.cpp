@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -205,14 +204,22 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     controlRow->setContentsMargins(0, 0, 0, 0);
     controlRow->setSpacing(6);
     controlRow->addStretch(1);
+    // The recitation button, 4 pixels, the stop button; 8 pixels to the chips.
+    auto *recitationGroup = new QHBoxLayout;
+    recitationGroup->setSpacing(4);
     _recitation = new TonalButton(TonalButton::Kind::tonal, controls);
     _recitation->setObjectName(QStringLiteral("narrowRecitation"));
     _recitation->setTextPixels(12);
-    controlRow->addWidget(_recitation);
+    recitationGroup->addWidget(_recitation);
+    _recitationFilled = new TonalButton(TonalButton::Kind::filled, controls);
+    _recitationFilled->setObjectName(QStringLiteral("narrowRecitationFilled"));
+    _recitationFilled->setTextPixels(12);
+    _recitationFilled->hide();
+    recitationGroup->addWidget(_recitationFilled);
     _stop = new RoundIconButton(controls, kStopPixels);
     _stop->setObjectName(QStringLiteral("narrowStop"));
-    controlRow->addSpacing(-2);
-    controlRow->addWidget(_stop);
+    recitationGroup->addWidget(_stop);
+    controlRow->addLayout(recitationGroup);
     controlRow->addSpacing(2);
     struct Toggle {
         const char *name;
@@ -307,8 +314,10 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     }
     translationColumn->addWidget(plate);
 
-    _halves = new QStackedWidget(translationCard);
-    auto *translationHalf = new QWidget(_halves);
+    // The two halves, one shown at a time (a stacked layout would not pass the texts'
+    // height for the width on).
+    auto *translationHalf = new QWidget(translationCard);
+    _translationHalf = translationHalf;
     auto *translationHalfColumn = new QVBoxLayout(translationHalf);
     translationHalfColumn->setContentsMargins(0, 0, 0, 0);
     translationHalfColumn->setSpacing(4);
@@ -326,11 +335,12 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     _translation->setObjectName(QStringLiteral("narrowTranslationText"));
     translationHalfColumn->addWidget(_translation);
     translationHalfColumn->addStretch(1);
-    _halves->addWidget(translationHalf);
+    translationColumn->addWidget(translationHalf);
     connect(_smaller, &QAbstractButton::clicked, this, [this] { _state->stepMobileFontSize(-1); });
     connect(_larger, &QAbstractButton::clicked, this, [this] { _state->stepMobileFontSize(1); });
 
-    auto *appreciationHalf = new QWidget(_halves);
+    auto *appreciationHalf = new QWidget(translationCard);
+    _appreciationHalf = appreciationHalf;
     auto *appreciationColumn = new QVBoxLayout(appreciationHalf);
     appreciationColumn->setContentsMargins(0, 0, 0, 0);
     appreciationColumn->setSpacing(4);
@@ -358,8 +368,7 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     notesColumn->addWidget(_notes);
     appreciationColumn->addWidget(_notesBlock);
     appreciationColumn->addStretch(1);
-    _halves->addWidget(appreciationHalf);
-    translationColumn->addWidget(_halves);
+    translationColumn->addWidget(appreciationHalf);
     page->addWidget(translationCard);
     page->addStretch(1);
     setWidget(_content);
@@ -369,15 +378,21 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     connect(tts, &VersoTtsService::sectionChanged, this, &NarrowReadView::refreshRecitation);
     connect(tts, &VersoTtsService::progressChanged, this, &NarrowReadView::refreshRecitation);
     connect(_recitation, &QAbstractButton::clicked, this, [this] {
-        VersoTtsService *tts = _state->tts();
-        if (_mode == QLatin1String("playing"))
-            tts->pause();
-        else if (_mode == QLatin1String("paused"))
-            tts->resume();
-        else if (_mode == QLatin1String("read"))
+        if (_mode == QLatin1String("read"))
             _state->readPoem();
     });
+    connect(_recitationFilled, &QAbstractButton::clicked, this, [this] {
+        if (_mode == QLatin1String("playing"))
+            _state->tts()->pause();
+        else if (_mode == QLatin1String("paused"))
+            _state->tts()->resume();
+    });
     connect(_stop, &QAbstractButton::clicked, tts, &VersoTtsService::stop);
+}
+
+TonalButton *NarrowReadView::recitationButton() const
+{
+    return _recitationFilled->isHidden() ? _recitation : _recitationFilled;
 }
 
 QAbstractButton *NarrowReadView::segment(int index) const
@@ -433,8 +448,9 @@ void NarrowReadView::applyColours()
     _larger->setFont(larger);
     setTextColour(_smaller, _theme.color(Theme::Role::mutedText));
     setTextColour(_larger, _theme.color(Theme::Role::text));
-    _recitation->setColours({_theme.color(Theme::Role::accent), _theme.color(Theme::Role::surface),
-                             _theme.color(Theme::Role::mutedText)});
+    for (TonalButton *button : {_recitation, _recitationFilled})
+        button->setColours({_theme.color(Theme::Role::accent), _theme.color(Theme::Role::surface),
+                            _theme.color(Theme::Role::mutedText)});
     _stop->setIcon(QStringLiteral("stop"), _theme.color(Theme::Role::accent));
     _content->update();
 }
@@ -553,7 +569,8 @@ void NarrowReadView::refreshTexts()
         half->setAccessibleName(half->text());
     const int segment = _state->mobileReadSegment() == 1 ? 1 : 0;
     _segments.at(segment)->setChecked(true);
-    _halves->setCurrentIndex(segment);
+    _translationHalf->setVisible(segment == 0);
+    _appreciationHalf->setVisible(segment == 1);
 
     const PoemPanelTexts texts = _state->panelTextsFor(*poem, locale);
     const QColor teal = QColor::fromRgba(_theme.isDark() ? kTealOnDark : kTealOnLight);
@@ -598,6 +615,9 @@ void NarrowReadView::refreshRecitation()
         }
     }
     _mode = mode;
+    const bool filled = mode == QLatin1String("playing") || mode == QLatin1String("paused");
+    _recitation->setVisible(!filled);
+    _recitationFilled->setVisible(filled);
     _stop->setVisible(reciting);
     _stop->setLabel(I18nExtra::t(code, QStringLiteral("stop")));
     _recitation->setBusy(mode == QLatin1String("loading"));
@@ -608,13 +628,14 @@ void NarrowReadView::refreshRecitation()
     } else if (mode == QLatin1String("loading")) {
         _recitation->setText(QString::number(tts->progress()) + QLatin1Char('%'));
     } else if (mode == QLatin1String("playing")) {
-        _recitation->setIconName(QStringLiteral("pause"));
-        _recitation->setText(I18nExtra::t(code, QStringLiteral("pause")));
+        _recitationFilled->setIconName(QStringLiteral("pause"));
+        _recitationFilled->setText(I18nExtra::t(code, QStringLiteral("pause")));
     } else {
-        _recitation->setIconName(QStringLiteral("play_arrow"));
-        _recitation->setText(I18nExtra::t(code, QStringLiteral("resume")));
+        _recitationFilled->setIconName(QStringLiteral("play_arrow"));
+        _recitationFilled->setText(I18nExtra::t(code, QStringLiteral("resume")));
     }
-    _recitation->setAccessibleName(_recitation->text());
+    for (TonalButton *button : {_recitation, _recitationFilled})
+        button->setAccessibleName(button->text());
 }
 
 } // namespace verso

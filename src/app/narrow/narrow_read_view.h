@@ -12,7 +12,6 @@
 #include <QScrollArea>
 
 class QAbstractButton;
-class QStackedWidget;
 
 namespace verso {
 
@@ -50,7 +49,9 @@ public:
     Chip *reciteChip() const { return _recite; }
     // "read", "loading", "playing" or "paused".
     QString recitationMode() const { return _mode; }
-    TonalButton *recitationButton() const { return _recitation; }
+    // The poem's main recitation button on screen: tonal to read (and while loading),
+    // filled to pause or resume.
+    TonalButton *recitationButton() const;
     RoundIconButton *stopButton() const { return _stop; }
     QList<QAbstractButton *> metaTags() const { return _tags; }
     NarrowInspectorBody *inspector() const { return _inspector; }
@@ -78,6 +79,7 @@ private:
     PlainLabel *_title;
     PlainLabel *_byline;
     TonalButton *_recitation;
+    TonalButton *_recitationFilled;
     RoundIconButton *_stop;
     Chip *_phonetic;
     Chip *_cangjie;
@@ -95,7 +97,8 @@ private:
     PlainLabel *_inspectorHeading;
     NarrowInspectorBody *_inspector;
     QList<QAbstractButton *> _segments;
-    QStackedWidget *_halves;
+    QWidget *_translationHalf;
+    QWidget *_appreciationHalf;
     QAbstractButton *_smaller;
     QAbstractButton *_larger;
     SectionAudioControls *_translationControls;

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
@@ -127,12 +128,15 @@ NarrowShell::NarrowShell(HomeState *state, VersoAppState *appState, QWidget *par
     _searchButton = new RoundIconButton(barContent, kSearchPixels);
     _searchButton->setObjectName(QStringLiteral("narrowSearchButton"));
     _appBarRow->addWidget(_searchButton);
+    // The language chip sits 2 pixels from the share button.
+    auto *languageAndShare = new QHBoxLayout;
+    languageAndShare->setSpacing(2);
     _languageChip = new NarrowLanguageChip(barContent);
-    _appBarRow->addWidget(_languageChip);
-    _appBarRow->addSpacing(2 - _appBarRow->spacing());
+    languageAndShare->addWidget(_languageChip);
     _shareButton = new RoundIconButton(barContent, kSharePixels);
     _shareButton->setObjectName(QStringLiteral("narrowShareButton"));
-    _appBarRow->addWidget(_shareButton);
+    languageAndShare->addWidget(_shareButton);
+    _appBarRow->addLayout(languageAndShare);
     _bookmarkButton = new RoundIconButton(barContent, kBookmarkPixels);
     _bookmarkButton->setObjectName(QStringLiteral("narrowBookmarkButton"));
     _bookmarkButton->setCheckable(true);
@@ -181,6 +185,14 @@ NarrowShell::NarrowShell(HomeState *state, VersoAppState *appState, QWidget *par
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, i] { _state->setMobileTab(i); });
     }
+    // Ctrl+F: the library's search field (the shortcut lives only while the shell is shown).
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        _state->setMobileTab(1);
+        _library->searchField()->setFocus(Qt::ShortcutFocusReason);
+        _library->searchField()->selectAll();
+    });
     connect(_searchButton, &QAbstractButton::clicked, this, [this] { _state->setMobileTab(1); });
     connect(_languageChip, &QAbstractButton::clicked, this, &NarrowShell::languageRequested);
     connect(_shareButton, &QAbstractButton::clicked, this, &NarrowShell::shareRequested);

@@ -3,8 +3,9 @@
 // search, language chip, share, bookmark) over the view of the current tab, with the
 // navigation bar at the bottom. The tab is HomeState's mobile tab (0 reading, 1 library,
 // 2 bookmarks, 3 and anything else settings); Ctrl+1…4 choose the destinations in the
-// bar's order. From 600 pixels wide the shell is roomy: wider app-bar padding and the tab
-// view centred at most 700 wide. It reads HomeState and calls its actions; the language
+// bar's order and Ctrl+F opens the library with its search field focused. From 600
+// pixels wide the shell is roomy: wider app-bar padding and the tab view centred at most
+// 700 wide. It reads HomeState and calls its actions; the language
 // picker and the share dialog are opened by the host through the two signals.
 #include "app/kit/theme.h"
 #include "core/state/home_state.h"

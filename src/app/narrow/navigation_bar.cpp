@@ -3,6 +3,7 @@
 #include "app/kit/material_icon.h"
 #include "app/kit/theme_tokens.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 
