@@ -62,6 +62,17 @@ std::optional<OpenedScreen> parseOpened(const QString &value)
     return std::nullopt;
 }
 
+// A name of `names` or its position.
+std::optional<int> parseChoice(const QString &value, const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(value, Qt::CaseInsensitive) == 0)
+            return i;
+    bool ok = false;
+    const int index = value.toInt(&ok);
+    return ok && index >= 0 && index < names.size() ? std::optional<int>(index) : std::nullopt;
+}
+
 std::optional<QString> nonEmpty(const QString &value)
 {
     const QString trimmed = value.trimmed();
@@ -73,7 +84,7 @@ std::optional<QString> nonEmpty(const QString &value)
 bool ViewOptions::changesState() const
 {
     return locale || poem || skin || appearance || phonetic || cangjie || quick || vertical || recite
-        || search || open;
+        || search || tab || segment || open;
 }
 
 ViewOptions ViewOptions::parse(const QStringList &arguments)
@@ -113,6 +124,11 @@ ViewOptions ViewOptions::parse(const QStringList &arguments)
             options.search = nonEmpty(value);
         else if (name == u"open")
             options.open = parseOpened(value);
+        else if (name == u"tab")
+            options.tab = parseChoice(value, {QStringLiteral("read"), QStringLiteral("library"),
+                                              QStringLiteral("bookmarks"), QStringLiteral("settings")});
+        else if (name == u"segment")
+            options.segment = parseChoice(value, {QStringLiteral("translation"), QStringLiteral("appreciation")});
     }
     return options;
 }

@@ -30,6 +30,10 @@ struct ViewOptions {
     std::optional<bool> recite;
     std::optional<QString> search;         // --search=TEXT
     std::optional<OpenedScreen> open;      // --open=settings|language|share|mini
+    // The narrow arrangement's tab: --tab=read|library|bookmarks|settings (or 0..3).
+    std::optional<int> tab;
+    // Its translation card's half: --segment=translation|appreciation (or 0..1).
+    std::optional<int> segment;
 
     // Whether any option changes the state or opens a screen (the screenshot path and
     // size do not).

@@ -23,7 +23,11 @@ def find(node, names, checked, depth=0):
         return None
     try:
         state = node.getState()
-        if state.contains(pyatspi.STATE_SHOWING) and matches(node.name or "", names) \
+        showing = state.contains(pyatspi.STATE_SHOWING)
+        # A hidden page (the other arrangement, with its long lists) hides all it holds.
+        if depth > 0 and not showing:
+            return None
+        if showing and matches(node.name or "", names) \
                 and (not checked or state.contains(pyatspi.STATE_CHECKED)):
             extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             if extents.width > 0 and extents.height > 0:
@@ -45,8 +49,12 @@ def dialogs(node, found, depth=0):
     if node is None or depth > 40:
         return found
     try:
-        if node.getState().contains(pyatspi.STATE_SHOWING) and node.getRole() == pyatspi.ROLE_DIALOG:
+        if not node.getState().contains(pyatspi.STATE_SHOWING) and depth > 0:
+            return found
+        if node.getRole() == pyatspi.ROLE_DIALOG:
             found.append(node)
+        if node.childCount > 200:
+            return found
         for i in range(node.childCount):
             dialogs(node.getChildAtIndex(i), found, depth + 1)
     except Exception:
