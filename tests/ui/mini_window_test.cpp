@@ -140,9 +140,11 @@ TEST_F(MiniWindowTest, TabReachesEveryButtonAndEnterPressesIt)
     MiniWindow &mini = enterMini();
     EXPECT_TRUE(mini.hasFocus()) << "the window takes the focus when it is entered";
     const QList<QWidget *> order = test::tabOrderFromFocus();
-    for (QAbstractButton *button : mini.findChildren<QAbstractButton *>())
-        if (button->isVisibleTo(&mini))
+    for (QAbstractButton *button : mini.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&mini)) {
             EXPECT_TRUE(test::reachedByKeyboard(button, order)) << button->accessibleName().toStdString();
+        }
+    }
     mini.nextButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(mini.nextButton(), Qt::Key_Return);
     EXPECT_EQ(state().currentFilteredPosition(), 1);

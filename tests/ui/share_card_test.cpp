@@ -386,8 +386,9 @@ TEST_F(ShareDialogTest, TabReachesEveryControlEnterPressesItEscapeCloses)
         EXPECT_TRUE(test::reachedByKeyboard(button, order)) << button->accessibleName().toStdString();
     // The proportions and the templates are choices of one: radio buttons to a screen reader.
     for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
-        if (button->accessibleName() == QStringLiteral("16:9") || button->accessibleName() == QStringLiteral("Rice Ink"))
+        if (button->accessibleName() == QStringLiteral("16:9") || button->accessibleName() == QStringLiteral("Rice Ink")) {
             EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::RadioButton);
+        }
     }
     // The link can be selected from the keyboard too.
     EXPECT_TRUE(order.contains(dialog.findChild<QLabel *>(QStringLiteral("shareLink"))));
