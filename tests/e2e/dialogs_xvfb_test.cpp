@@ -24,6 +24,10 @@ namespace verso {
 namespace {
 
 constexpr int kLimitMs = 30000;
+// A start under a full parallel test run can take longer than any single step.
+constexpr int kStartLimitMs = 120000;
+// Seconds the accessibility helper waits for a control (the tree lags a busy reader).
+constexpr int kFindLimitSeconds = 45;
 
 bool waitForLine(QProcess &process, const QString &needle, int limitMs, QString *line = nullptr)
 {
@@ -140,7 +144,7 @@ protected:
         _verso.start(test::buildPath(QStringLiteral("verso")),
                      {QStringLiteral("--service-url=") + _service.baseUrlText()});
         QString line;
-        if (!waitForLine(_verso, QStringLiteral("Window title:"), kLimitMs, &line))
+        if (!waitForLine(_verso, QStringLiteral("Window title:"), kStartLimitMs, &line))
             return {};
         return line.mid(line.indexOf(QStringLiteral("Window title:")) + 13).trimmed();
     }
@@ -159,7 +163,8 @@ protected:
         QProcess tool;
         tool.setProcessEnvironment(_environment);
         tool.start(program, arguments);
-        if (!tool.waitForFinished(kLimitMs))
+        // Longer than the accessibility helper's own limit.
+        if (!tool.waitForFinished(kStartLimitMs))
             return {};
         if (exitCode)
             *exitCode = tool.exitCode();
@@ -198,7 +203,7 @@ protected:
             arguments << mode;
         if (scope == In::dialog)
             arguments << QStringLiteral("--in-dialog");
-        return arguments << QString::number(_verso.processId()) << QStringLiteral("20") << names;
+        return arguments << QString::number(_verso.processId()) << QString::number(kFindLimitSeconds) << names;
     }
     // The centre of the showing control a screen reader knows by one of `names` (a name
     // ending in "*" is a prefix); with `checked`, once it reports the checked state.
