@@ -323,6 +323,8 @@ TEST_F(DialogsXvfbTest, LanguagePickerSwitchesTheInterfaceFromTheKeyboardAndToRi
 
     // Arabic: the picker again, by mouse on the entry; the layout turns right to left.
     ASSERT_TRUE(click({QStringLiteral("Anzeigesprache:*")}));
+    // The sheet is up (its current entry in view) before anything is typed into it.
+    ASSERT_TRUE(find({QStringLiteral("Deutsch*")}, In::dialog).has_value()) << "no picker";
     type(QStringLiteral("ar"));
     ASSERT_TRUE(click({QStringLiteral("العربية*")}, In::dialog));
     EXPECT_TRUE(gone({QStringLiteral("Einstellungen")})) << "still German";
