@@ -507,13 +507,31 @@ void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale, c
 
 void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale)
 {
-    // Looks the poem up in the filtered list without materialising it as poems.
+    // Looks the poem up in the filtered list without materialising it as poems. With
+    // unique ids a poem of the corpus is found by its place, comparing integers only.
     const SearchResult &filtered = _filteredPoems();
     qsizetype found = -1;
-    for (size_t i = 0; i < filtered.size() && found < 0; ++i)
-        if (_poems.at(filtered[i].index).id == poem.id)
-            found = qsizetype(i);
+    const qsizetype place = _placeInCorpus(poem);
+    if (place >= 0) {
+        for (size_t i = 0; i < filtered.size() && found < 0; ++i)
+            if (filtered[i].index == place)
+                found = qsizetype(i);
+    } else {
+        for (size_t i = 0; i < filtered.size() && found < 0; ++i)
+            if (_poems.at(filtered[i].index).id == poem.id)
+                found = qsizetype(i);
+    }
     _selectFound(poem, locale, found);
+}
+
+qsizetype HomeState::_placeInCorpus(const Poem &poem) const
+{
+    if (!_searchIndex || !_searchIndex->idsUnique() || _poems.isEmpty())
+        return -1;
+    const Poem *first = _poems.constData();
+    if (&poem < first || &poem >= first + _poems.size())
+        return -1;
+    return qsizetype(&poem - first);
 }
 
 void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found)
@@ -535,7 +553,8 @@ void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizety
         _filters.author.reset();
         _filters.theme.reset();
         _filters.emotion.reset();
-        const qsizetype inCorpus = _findInCorpus(poem.id);
+        const qsizetype place = _placeInCorpus(poem);
+        const qsizetype inCorpus = place >= 0 ? place : _findInCorpus(poem.id);
         _selectedIndex = int(std::max<qsizetype>(inCorpus, 0));
     } else {
         _selectedIndex = int(found);
@@ -918,8 +937,9 @@ void HomeState::stepPoem(int delta)
     if (filtered.empty() || !_activeLocale)
         return;
     const Poem *current = currentPoem();
-    int position = 0;
-    for (size_t i = 0; current && i < filtered.size(); ++i)
+    // With unique ids the current poem's first entry is the current entry itself.
+    int position = _searchIndex->idsUnique() ? currentFilteredPosition() : 0;
+    for (size_t i = 0; !_searchIndex->idsUnique() && current && i < filtered.size(); ++i)
         if (_poems.at(filtered[i].index).id == current->id) {
             position = int(i);
             break;
@@ -927,7 +947,10 @@ void HomeState::stepPoem(int delta)
     const int next = steppedPosition(position, delta, int(filtered.size()));
     // A copy: selecting may drop the memo that `filtered` refers to.
     const Poem poem = _poems.at(filtered[size_t(next)].index);
-    _selectPoemAndRead(poem, *_activeLocale);
+    if (_searchIndex->idsUnique())
+        _selectFound(poem, *_activeLocale, next);
+    else
+        _selectPoemAndRead(poem, *_activeLocale);
 }
 
 void HomeState::readPoem()

@@ -353,6 +353,9 @@ private:
     void _saveAnnotationToggles() const;
     void _stopRecitation();
     qsizetype _findInCorpus(const QString &key) const;
+    // The poem's index in _poems when it is one of the corpus's own records and ids are
+    // unique, else -1.
+    qsizetype _placeInCorpus(const Poem &poem) const;
 
     Clock *_clock;
     BinaryMessenger *_messenger;
