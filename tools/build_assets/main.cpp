@@ -15,6 +15,7 @@
 #include "script_converter.h"
 #include "sources.h"
 #include "text_clean.h"
+#include "traditional_forms.h"
 #include "unihan.h"
 
 #include <QCommandLineParser>
@@ -254,6 +255,42 @@ QByteArray readingsReportText(const ReadingsReport &readings, const QStringList 
     return r + "\n\n";
 }
 
+QByteArray traditionalReportText(const TraditionalFormsReport &forms, const QStringList &unusedWords)
+{
+    QByteArray r = "## Traditional forms\n\nFor the collections whose source is Simplified (Song ci, Book of Songs, "
+                   "Chu Ci, Yuan songs, Nalan, the Southern Tang lords, Cao Cao), every Simplified character "
+                   "that stands for several Traditional ones is decided in the Taiwan text (the Hong Kong text "
+                   "follows the same decisions in its own forms). Han letters looked at: "
+                 + QByteArray::number(forms.characters) + "\n\n| decided by | occurrences |\n|---|---|\n";
+    qsizetype total = 0;
+    for (auto it = forms.by.constBegin(); it != forms.by.constEnd(); ++it) {
+        r += "| " + it.key().toUtf8() + " | " + QByteArray::number(it.value()) + " |\n";
+        total += it.value();
+    }
+    r += "| all one-to-many characters | " + QByteArray::number(total) + " |\n\n";
+    r += "Forms chosen, per Simplified character (more than one form, or a form other than the "
+         "converter's first candidate, shown):\n\n";
+    QStringList rows;
+    for (auto it = forms.forms.constBegin(); it != forms.forms.constEnd(); ++it) {
+        QStringList parts;
+        for (auto f = it->constBegin(); f != it->constEnd(); ++f)
+            parts << f.key() + u' ' + QString::number(f.value());
+        if (it->size() > 1)
+            rows << it.key() + u" → "_s + parts.join(u", "_s);
+    }
+    r += rows.join(u"; "_s).toUtf8() + "\n\n";
+    if (!forms.leftSimplified.isEmpty()) {
+        QStringList left;
+        for (auto it = forms.leftSimplified.constBegin(); it != forms.leftSimplified.constEnd(); ++it)
+            left << it.key() + u' ' + QString::number(it.value());
+        r += "Simplified letters the converter left, replaced: " + left.join(u", "_s).toUtf8() + "\n\n";
+    }
+    r += "Table words that matched no text: " + QByteArray::number(unusedWords.size());
+    if (!unusedWords.isEmpty())
+        r += " — " + unusedWords.join(u"、"_s).toUtf8();
+    return r + "\n\n";
+}
+
 QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexicon,
                       qsizetype lexiconSize, const QStringList &unknownKeys,
                       const QByteArray &readingsSection, const QStringList &textChanges)
@@ -361,7 +398,18 @@ int main(int argc, char **argv)
         return 1;
     }
     const Sources sources(parser.value(datasetOption), converters);
-    const CorpusBuilder builder(converters, *unihan);
+    CorpusBuilder builder(converters, *unihan);
+    const QString dataDir = parser.value(dataOption);
+    auto candidates = TraditionalForms::openccCandidates(&error);
+    const auto traditionalForms = candidates ? TraditionalForms::load(dataDir + u"/traditional_forms.json"_s,
+                                                                      std::move(*candidates), &error)
+                                             : std::nullopt;
+    if (!traditionalForms) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    TraditionalFormsReport formsReport;
+    builder.setTraditionalForms(&*traditionalForms, &formsReport);
 
     if (parser.isSet(fullOption)) {
         const auto all = sources.full(&error);
@@ -379,7 +427,6 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const QString dataDir = parser.value(dataOption);
     auto selected = sources.builtIn(&error);
     QStringList unmatchedExtras;
     const auto extra = selected ? sources.extras(dataDir + u"/extra_poems.json"_s, &unmatchedExtras, &error)
@@ -481,6 +528,7 @@ int main(int argc, char **argv)
     const QByteArray report = reportText(poems, lexiconReport, lexicon.size(), unknownKeys,
                                          readingsReportText(readingsReport, lexiconToned),
                                          builder.textChanges())
+                             + traditionalReportText(formsReport, traditionalForms->unusedWords())
                              + (reviewText.isEmpty() ? QByteArray() : "\n" + reviewText);
     if (!writeFile(root + u"/tools/build_assets/REPORT.md"_s, report))
         return 1;
