@@ -5,6 +5,7 @@
 #include "app/kit/chips.h"
 #include "app/kit/section_audio_controls.h"
 #include "app/kit/spinner.h"
+#include "core/models/word_glosses.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/poem_notes_service.h"
 #include "core/services/tts/verso_tts_service.h"
@@ -421,7 +422,8 @@ void InspectorCard::refresh()
     _inspector->setVisible(showInspector);
     if (showInspector) {
         const QString &word = _state->inspectedWord();
-        const InspectorTexts texts = inspectorTexts(*inspected, word, locale.code, _state->wordGlossFor(word));
+        const InspectorTexts texts =
+            inspectorTexts(*inspected, word, locale.code, WordGlosses::shared().glossFor(word));
         _hint->setText(I18nExtra::t(locale.code, QStringLiteral("charHint")));
         _tile->setText(inspected->character);
         _tile->setAccessibleName(inspected->character);

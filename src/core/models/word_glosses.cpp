@@ -39,6 +39,12 @@ WordGlosses WordGlosses::fromAsset()
     return bytes ? fromTsv(*bytes) : WordGlosses();
 }
 
+const WordGlosses &WordGlosses::shared()
+{
+    static const WordGlosses glosses = fromAsset();
+    return glosses;
+}
+
 QString WordGlosses::glossFor(const QString &word) const
 {
     if (word.isEmpty())

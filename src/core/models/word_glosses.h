@@ -19,6 +19,9 @@ public:
     static WordGlosses fromTsv(const QByteArray &bytes);
     // The glossary from the asset folder; empty when the asset is missing or unreadable.
     static WordGlosses fromAsset();
+    // The asset's glossary, read on the first call from any thread (it is only searched,
+    // never parsed) and kept for the process.
+    static const WordGlosses &shared();
 
     // The gloss of `word`, "" when the glossary does not hold it.
     QString glossFor(const QString &word) const;

@@ -195,15 +195,6 @@ HomeState::~HomeState()
     _stopRecitation();
 }
 
-QString HomeState::wordGlossFor(const QString &word) const
-{
-    if (word.size() < 2)
-        return {};
-    if (!_wordGlosses)
-        _wordGlosses = WordGlosses::fromAsset();
-    return _wordGlosses->glossFor(word);
-}
-
 const LocaleItem &HomeState::activeLocale() const
 {
     static const LocaleItem unset;

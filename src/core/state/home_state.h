@@ -13,7 +13,6 @@
 #include "core/models/char_lexicon.h"
 #include "core/models/locale_item.h"
 #include "core/models/poem.h"
-#include "core/models/word_glosses.h"
 #include "core/state/clock.h"
 #include "core/services/poem_notes_service.h"
 #include "core/state/glyph_rules.h"
@@ -152,9 +151,6 @@ public:
     const PoemList &poems() const { return _poems; }
     const SearchIndex &searchIndex() const { return *_searchIndex; }
     const CharLexicon &lexicon() const { return _lexicon; }
-    // The word's English gloss for the inspector, "" when the glossary lacks it. The
-    // glossary asset is read on the first call (it is only searched, never parsed).
-    QString wordGlossFor(const QString &word) const;
     const LocaleList &locales() const { return _locales; }
     // The active locale; a default item until loading ends.
     const LocaleItem &activeLocale() const;
@@ -362,7 +358,6 @@ private:
     bool _corpusSyncing = false;
     std::optional<QString> _corpusSyncMessage;
     CharLexicon _lexicon;
-    mutable std::optional<WordGlosses> _wordGlosses;
     LocaleList _locales;
     std::optional<LocaleItem> _activeLocale;
     int _selectedIndex = 0;
