@@ -61,7 +61,8 @@ double KaraokeText::layoutText(QTextLayout &layout, int width) const
     // Sizes such as 18.5 pixels: through points at this screen's resolution.
     font.setPointSizeF(_style.pixels * 72.0 / std::max(1, logicalDpiY()));
     font.setLetterSpacing(QFont::AbsoluteSpacing, _style.letterSpacing);
-    layout.setText(_text);
+    // QTextLayout breaks lines only at U+2028; the same length keeps the karaoke offsets.
+    layout.setText(QString(_text).replace(QLatin1Char('\n'), QChar::LineSeparator));
     layout.setFont(font);
     QTextOption option(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -112,7 +112,9 @@ TextBlock wrapped(const QString &text, const QFont &font, double width, double l
     block.ascent = fm.ascent();
     block.descent = fm.descent();
     width = std::max(1.0, width);
-    QTextLayout layout(text, font, const_cast<QImage *>(&referenceDevice()));
+    // QTextLayout breaks lines only at U+2028, so the verse lines of a text keep their breaks.
+    const QString laid = QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font, const_cast<QImage *>(&referenceDevice()));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -125,7 +127,7 @@ TextBlock wrapped(const QString &text, const QFont &font, double width, double l
     layout.endLayout();
     for (int i = 0; i < spans.size(); ++i) {
         const bool last = maxLines > 0 && i == maxLines - 1 && spans.size() > maxLines;
-        QString line = last ? text.mid(spans[i].first) : text.mid(spans[i].first, spans[i].second);
+        QString line = last ? laid.mid(spans[i].first) : laid.mid(spans[i].first, spans[i].second);
         line = line.trimmed();
         if (last) {
             // The cut line always shows that text follows.
