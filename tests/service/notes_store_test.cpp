@@ -52,8 +52,9 @@ TEST(NotesStoreTest, AnswersCarryTheEightKeysWithEveryValueAsText)
             expected.insert(it.key(), it.value());
         EXPECT_EQ(answer, expected);
         // The huge numbers read back to the same value.
-        if (c.file.contains("7.1e307"))
+        if (c.file.contains("7.1e307")) {
             EXPECT_EQ(answer.value(QStringLiteral("notes")).toString().toDouble(), 7.1e307);
+        }
     }
 }
 
