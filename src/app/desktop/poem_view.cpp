@@ -19,12 +19,6 @@ namespace verso {
 
 namespace {
 
-// Font sizes of the desktop cells, in logical pixels, and their line-height factors.
-constexpr double kReadingPixels = 11;
-constexpr double kCharacterPixels = 26;
-constexpr double kCodePixels = 10;
-constexpr double kVerticalPixels = 24;
-constexpr double kLineHeight = 1.25;
 constexpr int kScrollMs = 320;
 
 QColor colour(Argb argb, double alpha = 1.0)
@@ -95,12 +89,7 @@ GlyphLayoutInput PoemView::currentInput() const
 
 GlyphMetrics PoemView::metrics() const
 {
-    GlyphMetrics m;
-    m.readingLineHeight = kReadingPixels * kLineHeight;
-    m.characterLineHeight = kCharacterPixels * kLineHeight;
-    m.codeLineHeight = QFontMetricsF(_fonts.code).height() + 2;
-    m.verticalCharacterHeight = kVerticalPixels * kLineHeight;
-    return m;
+    return _typeSizes.metrics(QFontMetricsF(_fonts.code).height());
 }
 
 GlyphAnnotate PoemView::annotator() const
@@ -148,20 +137,25 @@ void PoemView::relayout(bool force)
 void PoemView::updateFonts()
 {
     const QFont base = font();
-    const QString key = base.families().join(QLatin1Char(',')) + QString::number(base.pixelSize());
+    // The locale's optical scale grows the cells' text (and so the cells).
+    const GlyphTypeSizes sizes = GlyphTypeSizes::forLocale(_state->activeLocale().code);
+    const QString key = base.families().join(QLatin1Char(',')) + QLatin1Char('/')
+        + QString::number(sizes.character) + QLatin1Char('/') + QString::number(logicalDpiY());
     if (key == _fontKey)
         return;
     _fontKey = key;
+    _typeSizes = sizes;
+    // Fractional sizes go through points at the widget's resolution.
     auto sized = [&](double pixels, QFont::Weight weight) {
         QFont f = base;
-        f.setPixelSize(qRound(pixels));
+        f.setPointSizeF(pixels * 72.0 / std::max(1, logicalDpiY()));
         f.setWeight(weight);
         return f;
     };
-    _fonts.reading = sized(kReadingPixels, QFont::DemiBold);
-    _fonts.character = sized(kCharacterPixels, QFont::Normal);
-    _fonts.code = sized(kCodePixels, QFont::Normal);
-    _fonts.vertical = sized(kVerticalPixels, QFont::Normal);
+    _fonts.reading = sized(sizes.reading, QFont::DemiBold);
+    _fonts.character = sized(sizes.character, QFont::Normal);
+    _fonts.code = sized(sizes.code, QFont::Normal);
+    _fonts.vertical = sized(sizes.verticalCharacter, QFont::Normal);
     for (auto &cache : _widths)
         cache.clear();
     for (auto &cache : _glyphs)

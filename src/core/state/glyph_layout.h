@@ -42,6 +42,25 @@ struct GlyphMetrics {
     double columnMargin = 10.0;       // on either side of a column
 };
 
+// Type sizes of the desktop cells in logical pixels, with the interface locale's optical
+// scale applied: the text grows for scripts that read small, the paddings and gaps stay.
+struct GlyphTypeSizes {
+    double reading = 11;
+    double character = 26;
+    double code = 10;
+    double verticalCharacter = 24;
+    double lineHeight = 1.25;          // reading, character and upright character lines
+    double codePlatePaddingY = 1;      // above and below the code text, inside its plate
+
+    // The sizes at `opticalScale` (1.0 when the scale is not a positive finite number).
+    static GlyphTypeSizes scaled(double opticalScale);
+    // The sizes for an interface locale code (opticalScaleForLocale).
+    static GlyphTypeSizes forLocale(const QString &localeCode);
+    // The cell metrics for these sizes; the code plate holds a text line `codeTextHeight`
+    // tall (the code font's height; 0: the code size times the line height).
+    GlyphMetrics metrics(double codeTextHeight = 0) const;
+};
+
 // Advance width of a text in the font for its role.
 using GlyphTextWidth = std::function<double(const QString &text, GlyphText role)>;
 // The annotation of character `index` of line `line` (split into `characters`); the
