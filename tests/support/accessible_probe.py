@@ -49,6 +49,9 @@ def walk(node, depth=0):
     if node is None or depth > 40:
         return
     yield fresh(node)
+    # A hidden page (the other arrangement, with its long lists) hides all it holds.
+    if depth > 0 and not showing(node):
+        return
     try:
         count = node.childCount
     except Exception:
