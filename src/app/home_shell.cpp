@@ -15,7 +15,7 @@
 #include "app/share/share_card_dialog.h"
 #include "core/state/verso_app_state.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,11 +203,23 @@ void HomeShell::refresh()
 
 void HomeShell::showArrangement()
 {
+    QWidget *before = _pages->currentWidget();
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Loading: _pages->setCurrentWidget(_loadingPage); break;
     case HomeLayout::Mini: _pages->setCurrentWidget(_miniWindow); break;
     case HomeLayout::Wide: _pages->setCurrentWidget(_widePage); break;
     case HomeLayout::Narrow: _pages->setCurrentWidget(_narrowShell); break;
+    }
+    // Keyboard focus left behind on the page that went goes to the one now shown.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *page = _pages->currentWidget();
+    if (page == before || !focus || !before || !before->isAncestorOf(focus))
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 

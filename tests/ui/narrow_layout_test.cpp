@@ -10,6 +10,7 @@
 #include "app/kit/karaoke_text.h"
 #include "app/kit/plain_label.h"
 #include "app/kit/round_icon_button.h"
+#include "app/kit/section_audio_controls.h"
 #include "app/kit/tonal_button.h"
 #include "app/narrow/narrow_bookmarks_view.h"
 #include "app/narrow/narrow_inspector_body.h"
@@ -342,6 +343,36 @@ protected:
     }
     test::ServiceProcess _service;
 };
+
+TEST_F(NarrowResizeTest, TheReadButtonRecitesThePoemAndItsCellsLightInOrder)
+{
+    HomeShell &s = shell({420, 860});
+    ASSERT_EQ(s.arrangement(), QStringLiteral("narrow"));
+    NarrowReadView *read = s.narrowShell()->readView();
+    PoemView *lines = read->poemView();
+    QList<int> lit;
+    QObject::connect(state().tts(), &VersoTtsService::highlightChanged, lines, [&] {
+        if (!lines->litCells().isEmpty() && (lit.isEmpty() || lit.last() != lines->litCells().first()))
+            lit.append(lines->litCells().first());
+    });
+    EXPECT_EQ(read->recitationMode(), QStringLiteral("read"));
+    EXPECT_FALSE(read->stopButton()->isVisible());
+    QTest::mouseClick(read->recitationButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read->recitationMode() == u"playing"; }, 60000));
+    EXPECT_EQ(read->recitationButton()->text(), QStringLiteral("暂停"));
+    EXPECT_TRUE(read->stopButton()->isVisible());
+    EXPECT_EQ(read->translationControls()->mode(), QStringLiteral("play"));
+    QTest::mouseClick(read->recitationButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read->recitationMode() == u"paused"; }, 60000));
+    EXPECT_EQ(read->recitationButton()->text(), QStringLiteral("继续"));
+    QTest::mouseClick(read->recitationButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().tts()->state() == PoemPlaybackState::idle; }, 120000));
+    EXPECT_EQ(read->recitationMode(), QStringLiteral("read"));
+    // The voice reached the cells one after another, never going back.
+    ASSERT_GE(lit.size(), 2);
+    for (int i = 1; i < lit.size(); ++i)
+        EXPECT_GT(lit.at(i), lit.at(i - 1));
+}
 
 TEST_F(NarrowResizeTest, ResizingAcrossNineHundredKeepsTheState)
 {

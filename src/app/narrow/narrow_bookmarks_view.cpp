@@ -89,7 +89,6 @@ void NarrowBookmarksView::setTheme(const Theme &theme)
 {
     _theme = theme;
     _shownKey.clear();
-    refresh();
 }
 
 QWidget *NarrowBookmarksView::entry(const QString &id) const

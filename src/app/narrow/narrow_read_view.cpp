@@ -431,8 +431,6 @@ void NarrowReadView::setTheme(const Theme &theme)
     applyColours();
     _inspector->setTheme(theme);
     _tagKey.clear();
-    if (_state->hasActiveLocale())
-        refresh();
 }
 
 void NarrowReadView::applyColours()

@@ -225,6 +225,8 @@ void NarrowShell::setTheme(const Theme &theme)
     _read->setTheme(theme);
     _bookmarks->setTheme(theme);
     refreshBookmark();
+    // What the theme colours inside the tabs (cells, karaoke texts) follows the next
+    // refresh, which every change of skin or locale brings.
     update();
 }
 
@@ -232,6 +234,11 @@ void NarrowShell::refresh()
 {
     if (_state->loading() || !_state->hasActiveLocale())
         return;
+    if (!isVisible()) {
+        _stale = true;
+        return;
+    }
+    _stale = false;
     refreshTexts();
     refreshBookmark();
     _library->refresh();
@@ -245,7 +252,7 @@ void NarrowShell::onFieldsChanged(HomeChanges changes)
 {
     if (_state->loading())
         return;
-    if (changes & (HomeChange::Locale | HomeChange::Corpus)) {
+    if (_stale || !isVisible() || (changes & (HomeChange::Locale | HomeChange::Corpus))) {
         refresh();
         return;
     }
@@ -307,6 +314,13 @@ void NarrowShell::updateRoominess()
 {
     const int padding = isRoomy() ? kPaddingRoomy : kPaddingNarrow;
     _appBarRow->setContentsMargins(padding, 0, padding, 0);
+}
+
+void NarrowShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_stale)
+        refresh();
 }
 
 void NarrowShell::resizeEvent(QResizeEvent *event)

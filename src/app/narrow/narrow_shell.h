@@ -40,7 +40,8 @@ public:
     NarrowShell(HomeState *state, VersoAppState *appState, QWidget *parent = nullptr);
 
     void setTheme(const Theme &theme);
-    // Everything from the state.
+    // Everything from the state. While the shell is hidden (the wide arrangement or mini
+    // mode) nothing is rebuilt: it catches up once when it is shown again.
     void refresh();
     // What a change touched.
     void onFieldsChanged(HomeChanges changes);
@@ -64,6 +65,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refreshTexts();
@@ -89,6 +91,7 @@ private:
     QWidget *_settingsPage;
     SettingsBody *_settings;
     NavigationBar *_navigation;
+    bool _stale = true;
 };
 
 } // namespace verso
