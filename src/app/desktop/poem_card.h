@@ -6,7 +6,8 @@
 // Follows the HomeState it is given (which must outlive it): rebuilt on every change,
 // its recitation row also on the recitation service's state, section and progress, its
 // cells on the highlight (inside the poem views). Holds no state of its own.
-#include <QFrame>
+#include "app/kit/workspace_card.h"
+
 #include <QList>
 
 class QAbstractButton;
@@ -21,7 +22,7 @@ class PoemView;
 struct Poem;
 struct LocaleItem;
 
-class PoemCard : public QFrame {
+class PoemCard : public WorkspaceCard {
     Q_OBJECT
 public:
     explicit PoemCard(HomeState *state, QWidget *parent = nullptr);
@@ -45,9 +46,6 @@ public:
     // The displayed title of a poem in a locale (the cached notes' title rule).
     static QString displayTitle(const Poem &poem, const LocaleItem &locale);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void refreshRecitation();
     void rebuildRecitation(const QString &mode);
@@ -61,7 +59,7 @@ private:
     FlowLayout *_rowLayout;
     QList<QWidget *> _recitation;
     QList<QAbstractButton *> _chips;
-    QWidget *_divider;
+    Hairline *_divider;
     PoemView *_horizontal;
     QScrollArea *_strip;
     PoemView *_vertical;
