@@ -93,7 +93,7 @@ PreparedCorpus prepareCorpus(const std::array<QByteArray, 3> &texts, std::option
     }
     if (poems.isEmpty())
         return rejected(kCorpusAsset, QStringLiteral("the corpus has no poem"));
-    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems));
+    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems, *lexicon));
     PreparedCorpus prepared;
     prepared.poems = std::move(poems);
     prepared.index = std::move(index);
@@ -340,7 +340,7 @@ QString HomeState::loadFailureText() const
 
 void HomeState::replaceCorpus(const PoemList &poems)
 {
-    replaceCorpus(poems, std::make_shared<const SearchIndex>(SearchIndex::build(poems)));
+    replaceCorpus(poems, std::make_shared<const SearchIndex>(SearchIndex::build(poems, _lexicon)));
 }
 
 void HomeState::replaceCorpus(const PoemList &poems, std::shared_ptr<const SearchIndex> index)
