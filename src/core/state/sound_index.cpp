@@ -14,10 +14,7 @@ namespace verso {
 
 namespace {
 
-struct Reading {
-    Syllable pinyin;
-    Syllable jyutping;
-};
+using Reading = SoundIndex::Reading;
 
 struct ReadingKey {
     quint64 pinyin = 0;
@@ -150,7 +147,7 @@ struct SoundIndex::Segment {
     qsizetype count = 0;
     std::vector<quint16> codes;
     std::vector<quint32> starts; // 3 per record (title, author, lines), then the end
-    std::vector<Reading> readings; // by code; code 0 is the separator (no syllables)
+    std::vector<Reading> readings; // by local code while building; emptied once codes are global
 
     std::pair<quint32, quint32> group(qsizetype local, int g) const
     {
@@ -229,6 +226,7 @@ void SoundIndex::Segment::build(const PoemList &poems, const LexiconReadings &le
             append(poem.linesSc.at(line), reading(poem.pinyin, line + 1), reading(poem.jyutping, line + 1));
     }
     starts.push_back(quint32(codes.size()));
+    codes.push_back(kSeparator); // lets a scan look one code ahead of the last
     codes.shrink_to_fit();
     readings.shrink_to_fit();
 }
@@ -254,11 +252,39 @@ SoundIndex SoundIndex::build(const PoemList &poems, const CharLexicon &lexicon,
         index._segments.push_back(std::move(segment));
     }
     const LexiconReadings readings(lexicon);
-    auto buildSegment = [&poems, &readings](Segment &segment) { segment.build(poems, readings); };
-    if (pool)
-        QtConcurrent::blockingMap(pool, index._segments, buildSegment);
-    else
-        QtConcurrent::blockingMap(index._segments, buildSegment);
+    auto run = [pool, &index](auto &&work) {
+        if (pool)
+            QtConcurrent::blockingMap(pool, index._segments, work);
+        else
+            QtConcurrent::blockingMap(index._segments, work);
+    };
+    run([&poems, &readings](Segment &segment) { segment.build(poems, readings); });
+    // One table of readings for the corpus, so that a query looks at each reading once.
+    std::unordered_map<ReadingKey, quint16, ReadingKeyHash> global;
+    index._readings.assign(1, Reading{});
+    std::vector<std::vector<quint16>> remaps(index._segments.size());
+    for (size_t k = 0; k < index._segments.size(); ++k) {
+        const std::vector<Reading> &local = index._segments[k].readings;
+        std::vector<quint16> &remap = remaps[k];
+        remap.assign(local.size(), kSeparator);
+        for (size_t c = 1; c < local.size(); ++c) {
+            const auto [it, inserted] = global.try_emplace(keyOf(local[c]), quint16(index._readings.size()));
+            if (inserted) {
+                if (index._readings.size() == 0xFFFF) { // never in practice: read as nothing
+                    global.erase(it);
+                    continue;
+                }
+                index._readings.push_back(local[c]);
+            }
+            remap[c] = it->second;
+        }
+    }
+    run([&index, &remaps](Segment &segment) {
+        const std::vector<quint16> &remap = remaps[size_t(&segment - index._segments.data())];
+        for (quint16 &code : segment.codes)
+            code = remap[code];
+        segment.readings = {};
+    });
     return index;
 }
 
@@ -272,7 +298,7 @@ qsizetype SoundIndex::codeBytes() const
 
 qsizetype SoundIndex::memoryBytes() const
 {
-    qsizetype bytes = 0;
+    qsizetype bytes = qsizetype(_readings.capacity() * sizeof(Reading));
     for (const Segment &s : _segments)
         bytes += s.memoryBytes();
     return bytes;
@@ -317,54 +343,160 @@ SearchResult SoundIndex::search(const SoundQuery &query, Scope scope, const Acce
     if (query.isEmpty())
         return result;
     const size_t patterns = std::min<size_t>(query.patterns.size(), 8);
-    std::vector<quint8> startMask;
-    for (const Segment &s : _segments) {
-        // Which patterns may start at each code of this segment.
-        startMask.assign(s.readings.size(), 0);
-        for (size_t c = 1; c < s.readings.size(); ++c)
-            for (size_t p = 0; p < patterns; ++p) {
-                const SoundPattern &pattern = query.patterns[p];
-                if (pattern.canStartWith(syllableOf(s.readings[c], pattern.system)))
-                    startMask[c] |= quint8(1u << p);
-            }
-        const quint16 *codes = s.codes.data();
-        for (qsizetype local = 0; local < s.count; ++local) {
-            if ((local & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed))
-                return result;
-            const qsizetype index = s.first + local;
-            qint32 best = 0;
-            for (int g = TitleGroup; g <= LinesGroup && best == 0; ++g) {
-                if (!inScope(scope, g))
+    // Per reading: which patterns may start with it, and which may go on with it after a
+    // first syllable of L letters (second[L]). Most positions fail the first table; most
+    // of the rest fail the second, so match() runs rarely.
+    const size_t readingCount = _readings.size();
+    std::vector<quint8> first(readingCount, 0);
+    std::array<std::vector<quint8>, Syllable::kMaxLetters + 1> second;
+    for (size_t p = 0; p < patterns; ++p) {
+        const SoundPattern &pattern = query.patterns[p];
+        const qsizetype m = pattern.letters.size();
+        for (size_t c = 1; c < readingCount; ++c)
+            if (pattern.canStartWith(syllableOf(_readings[c], pattern.system)))
+                first[c] |= quint8(1u << p);
+        for (qsizetype length = 1; length <= Syllable::kMaxLetters && length < m; ++length) {
+            if (pattern.mode == SoundPattern::Mode::Initials && length > 1)
+                break;
+            std::vector<quint8> &table = second[size_t(length)];
+            table.resize(readingCount, 0);
+            const QByteArrayView rest = QByteArrayView(pattern.letters).sliced(length);
+            for (size_t c = 1; c < readingCount; ++c) {
+                const Syllable &syllable = syllableOf(_readings[c], pattern.system);
+                if (syllable.length == 0)
                     continue;
-                const auto [begin, end] = s.group(local, g);
-                for (quint32 at = begin; at < end; ++at) {
-                    const quint8 mask = startMask[codes[at]];
-                    if (!mask)
-                        continue;
-                    for (size_t p = 0; p < patterns; ++p) {
-                        if (!(mask >> p & 1))
-                            continue;
-                        const SoundPattern &pattern = query.patterns[p];
-                        qsizetype used = 0;
-                        const SoundPattern::Match m = pattern.match(
-                            qsizetype(end - at),
-                            [&](qsizetype k) -> const Syllable & {
-                                return syllableOf(s.readings[codes[at + quint32(k)]], pattern.system);
-                            },
-                            &used);
-                        if (m == SoundPattern::Match::None)
-                            continue;
-                        const bool wholeTitle = m == SoundPattern::Match::Whole
-                            && codes[at + quint32(used)] == kSeparator;
-                        best = std::max(best, scoreOf(scope, g, at == begin, wholeTitle));
-                    }
-                    // Only a match at the start of a group can score more than a later one.
-                    if (best)
-                        break;
-                }
+                const qsizetype n = pattern.mode == SoundPattern::Mode::Initials
+                    ? 1
+                    : std::min<qsizetype>(syllable.length, rest.size());
+                if (QByteArrayView(syllable.letters, n) == rest.first(n))
+                    table[c] |= quint8(1u << p);
             }
-            if (best && accept(index))
+        }
+    }
+    // A table-only filter before the exact one: may a pattern start here and, when its
+    // first syllable leaves letters over, go on with the next code (for some length)?
+    std::vector<quint8> early(readingCount, 0), follow(readingCount, 0);
+    for (size_t p = 0; p < patterns; ++p) {
+        const SoundPattern &pattern = query.patterns[p];
+        const quint8 bit = quint8(1u << p);
+        std::array<bool, Syllable::kMaxLetters + 1> lengths{};
+        for (size_t c = 1; c < readingCount; ++c) {
+            if (!(first[c] & bit))
+                continue;
+            const qsizetype used = pattern.mode == SoundPattern::Mode::Initials
+                ? 1
+                : syllableOf(_readings[c], pattern.system).length;
+            if (used >= pattern.letters.size())
+                early[c] |= bit;
+            else
+                lengths[size_t(used)] = true;
+        }
+        // A first syllable after which no reading can follow starts nothing.
+        std::array<bool, Syllable::kMaxLetters + 1> followed{};
+        for (size_t length = 1; length < lengths.size(); ++length)
+            if (lengths[length] && !second[length].empty())
+                for (size_t c = 1; c < readingCount; ++c)
+                    if (second[length][c] & bit) {
+                        follow[c] |= bit;
+                        followed[length] = true;
+                    }
+        for (size_t c = 1; c < readingCount; ++c) {
+            if (!(first[c] & bit) || (early[c] & bit))
+                continue;
+            const qsizetype used = pattern.mode == SoundPattern::Mode::Initials
+                ? 1
+                : syllableOf(_readings[c], pattern.system).length;
+            if (!followed[size_t(used)])
+                first[c] &= quint8(~bit);
+        }
+    }
+    auto continues = [&](quint8 mask, quint16 code, quint16 next) -> quint8 {
+        quint8 passing = 0;
+        for (size_t p = 0; p < patterns; ++p) {
+            if (!(mask >> p & 1))
+                continue;
+            const SoundPattern &pattern = query.patterns[p];
+            const qsizetype used = pattern.mode == SoundPattern::Mode::Initials
+                ? 1
+                : syllableOf(_readings[code], pattern.system).length;
+            if (used >= pattern.letters.size() || (second[size_t(used)][next] >> p & 1))
+                passing |= quint8(1u << p);
+        }
+        return passing;
+    };
+
+    for (const Segment &s : _segments) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return result;
+        const quint16 *codes = s.codes.data();
+        const quint32 count = s.starts.back();
+        const quint8 *starts = first.data();
+        const quint8 *ends = early.data();
+        const quint8 *next = follow.data();
+        qsizetype local = 0; // the record holding `at`
+        quint32 at = 0;
+        quint32 sinceCheck = 0;
+        while (at < count) {
+            // Skip, four codes at a time, the places where no pattern can start.
+            while (at + 4 <= count
+                   && !(starts[codes[at]] | starts[codes[at + 1]] | starts[codes[at + 2]] | starts[codes[at + 3]]))
+                at += 4;
+            while (at < count && !starts[codes[at]])
+                ++at;
+            if (at >= count)
+                break;
+            if (++sinceCheck == (1u << 12)) {
+                sinceCheck = 0;
+                if (cancel && cancel->load(std::memory_order_relaxed))
+                    return result;
+            }
+            const quint16 code = codes[at];
+            if (!(starts[code] & (ends[code] | next[codes[at + 1]]))) {
+                ++at;
+                continue;
+            }
+            const quint8 mask = continues(starts[codes[at]], codes[at], codes[at + 1]);
+            if (!mask) {
+                ++at;
+                continue;
+            }
+            while (s.starts[size_t(local + 1) * 3] <= at)
+                ++local;
+            const int g = at >= s.starts[size_t(local) * 3 + 2] ? LinesGroup
+                : at >= s.starts[size_t(local) * 3 + 1]         ? AuthorGroup
+                                                                : TitleGroup;
+            if (!inScope(scope, g)) {
+                ++at;
+                continue;
+            }
+            const auto [begin, end] = s.group(local, g);
+            qint32 best = 0;
+            for (size_t p = 0; p < patterns; ++p) {
+                if (!(mask >> p & 1))
+                    continue;
+                const SoundPattern &pattern = query.patterns[p];
+                qsizetype used = 0;
+                const SoundPattern::Match m = pattern.match(
+                    qsizetype(end - at),
+                    [&](qsizetype k) -> const Syllable & {
+                        return syllableOf(_readings[codes[at + quint32(k)]], pattern.system);
+                    },
+                    &used);
+                if (m == SoundPattern::Match::None)
+                    continue;
+                const bool wholeTitle = m == SoundPattern::Match::Whole && codes[at + quint32(used)] == kSeparator;
+                best = std::max(best, scoreOf(scope, g, at == begin, wholeTitle));
+            }
+            if (!best) {
+                ++at;
+                continue;
+            }
+            // Groups lie in rank order and only a group's first place scores more than its
+            // later ones, so a record's first match is its best.
+            const qsizetype index = s.first + local;
+            if (accept(index))
                 result.push_back({qint32(index), best});
+            at = s.starts[size_t(local + 1) * 3];
         }
     }
     return result;

@@ -60,11 +60,17 @@ public:
     qsizetype memoryBytes() const;
 
     struct Segment;
+    // The (pinyin, jyutping) reading that one code stands for.
+    struct Reading {
+        Syllable pinyin;
+        Syllable jyutping;
+    };
 
 private:
     PoemList _poems;
     CharLexicon _lexicon;
     std::vector<Segment> _segments;
+    std::vector<Reading> _readings; // by code; code 0 is the separator
 };
 
 } // namespace verso
