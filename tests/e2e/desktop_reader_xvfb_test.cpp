@@ -154,5 +154,41 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), second);
 }
 
+// Finding a poem by its sound: typing the initials "jys" in the library's search box lists
+// 静夜思 first, which becomes the current poem and titles the window; typing a line in
+// pinyin with tone digits does the same.
+TEST_F(DesktopReaderE2E, TypingPinyinInitialsFindsThePoem)
+{
+    const QString first = pageTitleOf(0);
+    const QString quietNight = pageTitleOf(10); // 静夜思
+    ASSERT_FALSE(first.isEmpty() || quietNight.isEmpty());
+    ASSERT_NE(first, quietNight);
+
+    verso.setProcessEnvironment(environment);
+    verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
+    ASSERT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "no first poem";
+    QString window;
+    for (const QString &candidate : xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                             QString::number(verso.processId())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
+            window = candidate;
+    ASSERT_FALSE(window.isEmpty());
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("jys")});
+    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + quietNight, kLimitMs)) << "jys";
+    EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), quietNight);
+
+    // Clearing the box lists the corpus again (the first poem); a numbered pinyin line
+    // finds the poem once more.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "cleared";
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+             QStringLiteral("chuang2 qian2 ming2 yue4")});
+    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + quietNight, kLimitMs)) << "numbered line";
+}
+
 } // namespace
 } // namespace verso

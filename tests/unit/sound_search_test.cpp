@@ -95,31 +95,29 @@ const Case kCases[] = {
     {"polyphone_title", "lu zhai", "all", "luchai-wangwei", 99, true},
 };
 
-class SoundSearchCases : public testing::TestWithParam<Case> {};
-
-TEST_P(SoundSearchCases, FindsThePoem)
+// One test over the table: the index of the built-in corpus is built once.
+TEST(SoundSearch, FindsWhatReadersType)
 {
-    const Case &c = GetParam();
     const SearchIndex &index = builtInIndex();
-    SearchFilters filters;
-    filters.scope = QString::fromLatin1(c.scope);
-    const SearchResult result = index.search(filters, QString::fromUtf8(c.query));
-    EXPECT_EQ(scoreOf(result, builtIn().poems, QString::fromLatin1(c.slug)), c.score);
-    if (c.top) {
-        ASSERT_FALSE(result.empty());
-        EXPECT_EQ(builtIn().poems.at(result.front().index).slug.toStdString(), c.slug);
-    }
-    // Ranked: scores never rise, corpus order among equal scores.
-    for (size_t k = 1; k < result.size(); ++k) {
-        ASSERT_GE(result[k - 1].score, result[k].score);
-        if (result[k - 1].score == result[k].score) {
-            ASSERT_LT(result[k - 1].index, result[k].index);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        SearchFilters filters;
+        filters.scope = QString::fromLatin1(c.scope);
+        const SearchResult result = index.search(filters, QString::fromUtf8(c.query));
+        EXPECT_EQ(scoreOf(result, builtIn().poems, QString::fromLatin1(c.slug)), c.score);
+        if (c.top) {
+            ASSERT_FALSE(result.empty());
+            EXPECT_EQ(builtIn().poems.at(result.front().index).slug.toStdString(), c.slug);
+        }
+        // Ranked: scores never rise, corpus order among equal scores.
+        for (size_t k = 1; k < result.size(); ++k) {
+            ASSERT_GE(result[k - 1].score, result[k].score);
+            if (result[k - 1].score == result[k].score) {
+                ASSERT_LT(result[k - 1].index, result[k].index);
+            }
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Readers, SoundSearchCases, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(SoundSearch, SimplifiedQueryFindsTheTraditionalOnlyForm)
 {

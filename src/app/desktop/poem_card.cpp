@@ -1,5 +1,6 @@
 #include "app/desktop/poem_card.h"
 
+#include "app/desktop/poem_take_away.h"
 #include "app/desktop/poem_view.h"
 #include "app/kit/flow_layout.h"
 #include "app/kit/chips.h"
@@ -134,6 +135,8 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent) : QFrame(parent), _state(s
     _source = plainLabel(content, 11, false);
     _source->setProperty("textRole", QStringLiteral("muted"));
     column->addWidget(_source);
+    _takeAway = new PoemTakeAway(state, this);
+    column->addWidget(_takeAway->button(), 0, Qt::AlignHCenter);
     column->addStretch(1);
     _scroll->setWidget(content);
 

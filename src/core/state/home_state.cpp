@@ -174,6 +174,7 @@ HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
         return CachedNotes{notes->title, notes->author};
     };
     _hooks.stopRecitation = [this] { _tts->stop(); };
+    _tts->setSpeechRate(LocalPrefs::loadSpeechRate());
     _hooks.setWindowTitle = [this](const QString &title) {
         WindowTitleService::setTitle(title, _messenger);
     };
@@ -906,6 +907,16 @@ void HomeState::_stopRecitation()
 {
     if (_hooks.stopRecitation)
         _hooks.stopRecitation();
+}
+
+void HomeState::setSpeechRate(double rate)
+{
+    const double clamped = VersoTtsService::clampedRate(rate);
+    if (clamped == _tts->speechRate())
+        return;
+    _tts->setSpeechRate(clamped);
+    LocalPrefs::saveSpeechRate(clamped);
+    notify(HomeChange::Reading);
 }
 
 } // namespace verso
