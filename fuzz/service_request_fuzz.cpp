@@ -1,9 +1,11 @@
-// Request parts verso-service reads itself: the query string and the Range header.
-// Checks that every decoded range lies inside the body and that query decoding never
-// grows the text.
+// Request parts verso-service reads itself: the query string, the Range header and the
+// poem page's path. Checks that every decoded range lies inside the body, that query
+// decoding never grows the text, and that a page address names only plain slugs.
 #include "byte_range.h"
 #include "http_message.h"
+#include "poem_page.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &[name, value] : parseQuery(bytes))
         decodedBytes += name.size() + value.size();
     check(decodedBytes <= bytes.size());
+
+    if (const auto address = parsePoemPagePath(bytes)) {
+        check(PoemPageSite::isPageShaped(bytes));
+        for (const std::string &slug : {address->localeSlug, address->poemSlug}) {
+            check(!slug.empty() && slug.size() <= 160);
+            for (const char c : slug)
+                check(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+        }
+    }
 
     // The first eight bytes pick the body size, the rest is the header.
     std::uint64_t bodySize = 0;

@@ -5,18 +5,22 @@
 # nothing else is.
 #
 # VERSO_ASAN_SCOPE picks what runs:
-#   unit (default): every test under tests/unit — the readers of outside data
-#        (corpus, lexicon, locales, notes, timings, manifest, channel encoding), the state
-#        (HomeState, VersoAppState), the services (corpus updates, notes, preferences,
-#        recitation, speech cache, HTTP) and the runner's rules, against real loopback
-#        servers and the real SQLite store. Only their executables are built.
+#   core (default, what CI runs): every test under tests/unit and tests/service — the
+#        readers of outside data (corpus, lexicon, locales, notes, timings, manifest,
+#        channel encoding), the state (HomeState, VersoAppState), the services (corpus
+#        updates, notes, preferences, recitation, speech cache, HTTP) and the runner's rules
+#        against real loopback servers and the real SQLite store, and the companion service
+#        (its HTTP server under slow clients, pipelining and SIGTERM, its speech queue and
+#        worker processes, ranges, the cache files). Only these executables and the
+#        instrumented verso-service they start are built: no widgets.
 #   all: the whole suite, with every binary instrumented (the tests, verso, verso-cli,
-#        app.so and the verso-service they start). Roughly doubles the step's time.
+#        app.so and the verso-service they start). About three times the build.
+# VERSO_JOBS sets the build's parallelism (default: the number of cores).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$root/build-asan"
-jobs="$(nproc)"
-scope="${VERSO_ASAN_SCOPE:-unit}"
+jobs="${VERSO_JOBS:-$(nproc)}"
+scope="${VERSO_ASAN_SCOPE:-core}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
@@ -24,20 +28,21 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 selection=()
 case "$scope" in
-    unit)
-        mapfile -t targets < <(cmake --build "$build" -- -t targets all | sed -n 's/^\(unit_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+    core)
+        mapfile -t targets < <(cmake --build "$build" -- -t targets all \
+            | sed -n 's/^\(\(unit\|service\)_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
         if [ ${#targets[@]} -eq 0 ]; then
-            echo "sanitizers: no unit test targets found" >&2
+            echo "sanitizers: no unit or service test targets found" >&2
             exit 1
         fi
-        cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
-        selection=(-R '^unit\.')
+        cmake --build "$build" --parallel "$jobs" --target verso-service "${targets[@]}"
+        selection=(-R '^(unit|service)\.')
         ;;
     all)
         cmake --build "$build" --parallel "$jobs"
         ;;
     *)
-        echo "sanitizers: VERSO_ASAN_SCOPE must be unit or all, not $scope" >&2
+        echo "sanitizers: VERSO_ASAN_SCOPE must be core or all, not $scope" >&2
         exit 2
         ;;
 esac

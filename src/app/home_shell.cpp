@@ -3,8 +3,10 @@
 #include "app/desktop/inspector_card.h"
 #include "app/desktop/library_sidebar.h"
 #include "app/desktop/poem_card.h"
+#include "app/desktop/poem_view.h"
 #include "app/desktop/top_toolbar.h"
-#include "app/kit/poem_text_view.h"
+#include "app/narrow/narrow_read_view.h"
+#include "app/narrow/narrow_shell.h"
 #include "app/kit/spinner.h"
 #include "app/mini/mini_window.h"
 #include "app/settings/language_picker.h"
@@ -13,7 +15,7 @@
 #include "app/share/share_card_dialog.h"
 #include "core/state/verso_app_state.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,22 +25,6 @@
 #include <QStackedWidget>
 
 namespace verso {
-
-namespace {
-
-
-QScrollArea *scrolling(QWidget *content, QWidget *parent)
-{
-    auto *area = new QScrollArea(parent);
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
-
-} // namespace
 
 HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger *messenger,
                      QWidget *parent, VersoAppState *appState)
@@ -101,10 +87,8 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     row->addWidget(workspace, 1);
     _pages->addWidget(_widePage);
 
-    _narrowView = new PoemTextView({22, 12, 19, -1}, nullptr);
-    _narrowView->setObjectName(QStringLiteral("narrowPoem"));
-    _narrowPage = scrolling(_narrowView, _pages);
-    _pages->addWidget(_narrowPage);
+    _narrowShell = new NarrowShell(_state, _appState, _pages);
+    _pages->addWidget(_narrowShell);
 
     _miniWindow = new MiniWindow(_state, _pages);
     _pages->addWidget(_miniWindow);
@@ -112,6 +96,8 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     connect(_toolbar, &TopToolbar::languageRequested, this, &HomeShell::showLanguagePicker);
     connect(_toolbar, &TopToolbar::settingsRequested, this, &HomeShell::showSettings);
     connect(_toolbar, &TopToolbar::shareRequested, this, &HomeShell::showShareCard);
+    connect(_narrowShell, &NarrowShell::languageRequested, this, &HomeShell::showLanguagePicker);
+    connect(_narrowShell, &NarrowShell::shareRequested, this, &HomeShell::showShareCard);
     connect(_state, &HomeState::fieldsChanged, this, &HomeShell::onFieldsChanged);
     connect(_appState, &VersoAppState::changed, this, [this] {
         _state->setSkin(_appState->_effectiveSkin());
@@ -129,12 +115,12 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
 
 HomeShell::~HomeShell() = default;
 
-PoemTextView *HomeShell::poemView() const
+PoemView *HomeShell::poemView() const
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Mini: return nullptr;
-    case HomeLayout::Wide: break;
-    case HomeLayout::Narrow: return _narrowView;
+    case HomeLayout::Wide: return _poemCard->poemView();
+    case HomeLayout::Narrow: return _narrowShell->readView()->poemView();
     case HomeLayout::Loading: break;
     }
     return nullptr;
@@ -167,6 +153,7 @@ void HomeShell::applyTheme()
     setPalette(theme.palette());
     _sidebar->setTheme(theme);
     _toolbar->setTheme(theme);
+    _narrowShell->setTheme(theme);
     update();
 }
 
@@ -186,6 +173,7 @@ void HomeShell::onFieldsChanged(HomeChanges changes)
         _sidebar->refreshMarks();
     if (changes & HomeChange::Annotations)
         _toolbar->refreshToggles();
+    _narrowShell->onFieldsChanged(changes);
     if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
         _toolbar->refreshBookmark();
     if (changes & (HomeChange::Selection | HomeChange::Notes))
@@ -207,6 +195,7 @@ void HomeShell::refresh()
         setWindowTitle(_state->pageTitle());
         _sidebar->refresh();
         _toolbar->refresh();
+        _narrowShell->refresh();
     }
     showArrangement();
     showPoem();
@@ -214,11 +203,23 @@ void HomeShell::refresh()
 
 void HomeShell::showArrangement()
 {
+    QWidget *before = _pages->currentWidget();
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Loading: _pages->setCurrentWidget(_loadingPage); break;
     case HomeLayout::Mini: _pages->setCurrentWidget(_miniWindow); break;
     case HomeLayout::Wide: _pages->setCurrentWidget(_widePage); break;
-    case HomeLayout::Narrow: _pages->setCurrentWidget(_narrowPage); break;
+    case HomeLayout::Narrow: _pages->setCurrentWidget(_narrowShell); break;
+    }
+    // Keyboard focus left behind on the page that went goes to the one now shown.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *page = _pages->currentWidget();
+    if (page == before || !focus || !before || !before->isAncestorOf(focus))
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 
@@ -231,8 +232,6 @@ void HomeShell::showPoem()
     // Every arrangement asks for the shown poem's notes; repeated asks cost nothing.
     if (poem)
         _state->_ensureNotesLoaded(*poem, locale);
-    if (PoemTextView *view = poemView())
-        view->setPoem(poem, locale);
 }
 
 void HomeShell::applyViewOptions()
@@ -268,6 +267,11 @@ void HomeShell::applyViewOptions()
         _state->setReciteMode(*o.recite);
     if (o.search)
         _state->_onSearchChanged(*o.search);
+    // After the poem, which opens the reading tab.
+    if (o.tab)
+        _state->setMobileTab(*o.tab);
+    if (o.segment)
+        _state->setMobileReadSegment(*o.segment);
 }
 
 void HomeShell::showLanguagePicker()
@@ -298,7 +302,7 @@ void HomeShell::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const QString shown = arrangement();
     const QWidget *expected = shown == u"wide" ? _widePage
-        : shown == u"narrow"                   ? _narrowPage
+        : shown == u"narrow"                   ? static_cast<QWidget *>(_narrowShell)
         : shown == u"mini"                     ? _miniWindow
                                                : _loadingPage;
     if (_pages->currentWidget() != expected) {

@@ -25,8 +25,9 @@ class Clock;
 class InspectorCard;
 class LibrarySidebar;
 class MiniWindow;
+class NarrowShell;
 class PoemCard;
-class PoemTextView;
+class PoemView;
 class Spinner;
 class TopToolbar;
 class VersoAppState;
@@ -48,8 +49,10 @@ public:
     QString arrangement() const;
     LibrarySidebar *sidebar() const { return _sidebar; }
     TopToolbar *toolbar() const { return _toolbar; }
-    // The plain poem of the narrow arrangement (nullptr in the others).
-    PoemTextView *poemView() const;
+    // The poem's glyph view on screen: the poem card's (wide) or the reading tab's
+    // (narrow), in the orientation shown; nullptr while loading and in mini mode.
+    PoemView *poemView() const;
+    NarrowShell *narrowShell() const { return _narrowShell; }
     PoemCard *poemCard() const { return _poemCard; }
     InspectorCard *inspectorCard() const { return _inspectorCard; }
     MiniWindow *miniWindow() const { return _miniWindow; }
@@ -88,8 +91,7 @@ private:
     TopToolbar *_toolbar;
     PoemCard *_poemCard;
     InspectorCard *_inspectorCard;
-    QWidget *_narrowPage;
-    PoemTextView *_narrowView;
+    NarrowShell *_narrowShell;
     MiniWindow *_miniWindow;
     ViewOptions _viewOptions;
     bool _viewOptionsApplied = false;

@@ -5,7 +5,8 @@
 #include "app/desktop/poem_card.h"
 #include "app/desktop/poem_view.h"
 #include "app/home_shell.h"
-#include "app/kit/poem_text_view.h"
+#include "app/narrow/narrow_read_view.h"
+#include "app/narrow/narrow_shell.h"
 #include "app/mini/mini_window.h"
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
@@ -54,12 +55,12 @@ protected:
     ManualClock _clock;
 };
 
-// The title on screen: the poem card's in the wide arrangement, else the plain view's.
+// The title on screen: the poem card's in the wide arrangement, else the reading tab's.
 QString shownTitle(const HomeShell &shell)
 {
     if (shell.arrangement() == QStringLiteral("wide"))
         return shell.poemCard()->titleText();
-    return shell.poemView() ? shell.poemView()->titleText() : QString();
+    return shell.arrangement() == QStringLiteral("narrow") ? shell.narrowShell()->readView()->titleText() : QString();
 }
 
 TEST_F(HomeShellTest, ShowsLoadingThenThePoem)

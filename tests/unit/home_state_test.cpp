@@ -757,3 +757,66 @@ TEST_F(HomeStateTest, ABrokenStartUpAssetIsNamedOnTheLoadingScreen)
     }
     qputenv("VERSO_DATA_DIR", test::fixturePath(QStringLiteral("home")).toUtf8());
 }
+
+TEST_F(HomeStateTest, NarrowBookmarksListInCorpusOrderAndSkipUnknownIds)
+{
+    save({.bookmarks = {QStringLiteral("p9"), QStringLiteral("gone"), QStringLiteral("p2"), QStringLiteral("p5")}});
+    auto state = loadedState();
+    QStringList ids;
+    for (const qsizetype i : state->bookmarkedPoemIndexes())
+        ids.append(state->poems().at(i).id);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("p2"), QStringLiteral("p5"), QStringLiteral("p9")}));
+    EXPECT_TRUE(state->isBookmarked(QStringLiteral("gone"))) << "an unknown id stays in the set";
+    for (const QString &id : {QStringLiteral("p2"), QStringLiteral("p5"), QStringLiteral("p9")})
+        state->toggleBookmark(id);
+    EXPECT_TRUE(state->bookmarkedPoemIndexes().isEmpty());
+}
+
+TEST_F(HomeStateTest, NarrowMetaTagOpensTheLibraryOnTheNarrowedListAndChipsKeepTheSelection)
+{
+    auto state = loadedState();
+    state->chooseFilteredPoem(3);
+    QSignalSpy changes(state.get(), &HomeState::fieldsChanged);
+    state->openLibraryFiltered(screen_texts::FilterKind::theme, QStringLiteral("山水田园"));
+    ASSERT_EQ(changes.count(), 1) << "one change";
+    EXPECT_EQ(state->themeFilter(), QStringLiteral("山水田园"));
+    EXPECT_EQ(state->selectedIndex(), 0);
+    EXPECT_EQ(state->mobileTab(), 1);
+    EXPECT_EQ(currentId(*state), QStringLiteral("p3"));
+
+    // Deleting a chip in the library keeps the index (clamped when used), where the
+    // desktop's chip goes back to the first entry.
+    state->chooseFilteredPoem(3);
+    EXPECT_EQ(currentId(*state), QStringLiteral("p9"));
+    state->removeCategoryFilter(screen_texts::FilterKind::theme);
+    EXPECT_EQ(state->selectedIndex(), 3);
+    EXPECT_FALSE(state->themeFilter().has_value());
+    EXPECT_EQ(currentId(*state), QStringLiteral("p4"));
+    changes.clear();
+    state->removeCategoryFilter(screen_texts::FilterKind::author);
+    EXPECT_EQ(changes.count(), 0) << "nothing to remove, nothing changes";
+}
+
+TEST_F(HomeStateTest, NarrowFontSizeStepsByOneWithin13AndAHalfAnd20)
+{
+    auto state = loadedState();
+    EXPECT_DOUBLE_EQ(state->mobileFontSize(), 15.5);
+    const struct {
+        int direction;
+        int presses;
+        double from;
+        double size;
+        double appreciation;
+    } cases[] = {
+        {+1, 5, 15.5, 20, 19.5}, {+1, 4, 15.5, 19.5, 19}, {-1, 2, 15.5, 13.5, 13.5},
+        {-1, 5, 15.5, 13.5, 13.5}, {-1, 1, 20, 19, 18.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.direction << " x" << c.presses);
+        state->setMobileFontSize(c.from);
+        for (int i = 0; i < c.presses; ++i)
+            state->stepMobileFontSize(c.direction);
+        EXPECT_DOUBLE_EQ(state->mobileFontSize(), c.size);
+        EXPECT_DOUBLE_EQ(mobileAppreciationFontSize(state->mobileFontSize()), c.appreciation);
+    }
+}

@@ -16,7 +16,8 @@ TEST(ViewOptions, ReadsEveryOption)
         {QStringLiteral("--screenshot=/tmp/a.png"), QStringLiteral("--size=1280x800"), QStringLiteral("--locale=zh-HK"),
          QStringLiteral("--poem=jing-ye-si"), QStringLiteral("--skin=CeladonScroll"), QStringLiteral("--appearance=dark"),
          QStringLiteral("--phonetic=off"), QStringLiteral("--cangjie=on"), QStringLiteral("--quick=yes"),
-         QStringLiteral("--vertical=1"), QStringLiteral("--recite=true"), QStringLiteral("--search=明月")});
+         QStringLiteral("--vertical=1"), QStringLiteral("--recite=true"), QStringLiteral("--search=明月"),
+         QStringLiteral("--tab=Library"), QStringLiteral("--segment=appreciation")});
     EXPECT_EQ(o.screenshotPath, std::optional<QString>(QStringLiteral("/tmp/a.png")));
     EXPECT_EQ(o.size, std::optional<QSize>(QSize(1280, 800)));
     EXPECT_EQ(o.locale, std::optional<QString>(QStringLiteral("zh-HK")));
@@ -29,6 +30,8 @@ TEST(ViewOptions, ReadsEveryOption)
     EXPECT_EQ(o.vertical, std::optional<bool>(true));
     EXPECT_EQ(o.recite, std::optional<bool>(true));
     EXPECT_EQ(o.search, std::optional<QString>(QStringLiteral("明月")));
+    EXPECT_EQ(o.tab, std::optional<int>(1));
+    EXPECT_EQ(o.segment, std::optional<int>(1));
     EXPECT_TRUE(o.changesState());
 }
 
@@ -37,7 +40,7 @@ TEST(ViewOptions, AnythingElseLeavesTheStateAlone)
     const char *cases[] = {
         "--size=0x0", "--size=99999x800", "--size=1280", "--size=widexhigh", "--skin=7", "--skin=sepia",
         "--appearance=dim", "--phonetic=maybe", "--locale=", "--poem=  ", "--search=", "-size=800x600",
-        "--size", "jing-ye-si", "--service-url=http://127.0.0.1:1",
+        "--size", "jing-ye-si", "--service-url=http://127.0.0.1:1", "--tab=4", "--tab=home", "--segment=-1",
     };
     for (const char *argument : cases) {
         SCOPED_TRACE(argument);
@@ -48,6 +51,8 @@ TEST(ViewOptions, AnythingElseLeavesTheStateAlone)
     }
     // A skin may also be given by its stored index.
     EXPECT_EQ(ViewOptions::parse({QStringLiteral("--skin=3")}).skin, std::optional<VersoSkin>(VersoSkin::inkAsh));
+    // A tab by its position.
+    EXPECT_EQ(ViewOptions::parse({QStringLiteral("--tab=3")}).tab, std::optional<int>(3));
 }
 
 TEST(SlugLookup, IgnoresCaseAndBlanksAndAcceptsTheId)

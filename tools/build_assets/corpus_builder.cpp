@@ -269,17 +269,19 @@ void CorpusBuilder::applyCurated(QList<PoemRecord> &poems, const QHash<QString, 
 }
 
 void CorpusBuilder::applyTexts(QList<PoemRecord> &poems, const QString &locale,
-                               const QHash<QString, PoemTexts> &texts, QStringList *unknownKeys)
+                               const QHash<QString, PoemText> &texts, QStringList *unknownKeys)
 {
     QSet<QString> used;
     for (PoemRecord &p : poems) {
         const auto it = texts.constFind(p.key());
         if (it == texts.constEnd())
             continue;
-        if (!it->translation.isEmpty())
-            p.translations.insert(locale, it->translation);
+        if (!it->translation().isEmpty())
+            p.translations.insert(locale, it->translation());
         if (!it->appreciation.isEmpty())
             p.appreciation.insert(locale, it->appreciation);
+        if (!it->glosses.isEmpty())
+            p.glosses.insert(locale, it->glosses);
         used.insert(p.key());
     }
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)

@@ -2,6 +2,7 @@
 // Turns source poems into corpus records: cleaned lines in three script variants, era
 // and form values, stable ids, unique slugs, theme and emotion, and the curated
 // translations and appreciations.
+#include "poem_texts.h"
 #include "source_poem.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@ struct PoemRecord {
     QMap<QString, QString> translations; // locale code -> text
     QMap<QString, QString> appreciation;
     QStringList notesSc;                 // glosses from the dataset
+    QMap<QString, QList<Gloss>> glosses; // locale code -> hand-written glosses
     // Readings in context: the title's, then each line's; space-separated syllables.
     QStringList pinyin, jyutping;
     bool themeByRule = true;
@@ -40,11 +42,6 @@ struct CuratedPoem {
     QString emotion;
 };
 
-struct PoemTexts {
-    QString translation;
-    QString appreciation;
-};
-
 class CorpusBuilder {
 public:
     CorpusBuilder(const ScriptConverters &converters, const Unihan &unihan);
@@ -57,9 +54,9 @@ public:
     // Hand-chosen theme and emotion values, keyed by "titleSc|authorSc".
     static void applyCurated(QList<PoemRecord> &poems, const QHash<QString, CuratedPoem> &curated,
                              QStringList *unknownKeys);
-    // Translations and appreciations of one locale, keyed by "titleSc|authorSc".
+    // Translations, appreciations and glosses of one locale, keyed by "titleSc|authorSc".
     static void applyTexts(QList<PoemRecord> &poems, const QString &locale,
-                           const QHash<QString, PoemTexts> &texts, QStringList *unknownKeys);
+                           const QHash<QString, PoemText> &texts, QStringList *unknownKeys);
 
     // Repairs and drops made to dataset texts by the last build, one line per poem.
     const QStringList &textChanges() const { return _textChanges; }

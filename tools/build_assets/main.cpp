@@ -8,9 +8,11 @@
 #include "asset_check.h"
 #include "classify.h"
 #include "corpus_builder.h"
+#include "coverage.h"
 #include "json_out.h"
 #include "lexicon_builder.h"
 #include "phonetics.h"
+#include "poem_texts.h"
 #include "readings_builder.h"
 #include "script_converter.h"
 #include "sources.h"
@@ -83,7 +85,14 @@ QString cornerQuotes(QString text)
     return text;
 }
 
-const QStringList kTextLocales{u"zh-CN"_s, u"en"_s, u"ja"_s, u"fr"_s, u"de"_s, u"es"_s};
+// The famous-poem list is in order of fame; its head is the set translated into every
+// interface language.
+constexpr int kFamousCount = 120;
+
+bool isConvertedLocale(const QString &code)
+{
+    return code == u"zh-TW"_s || code == u"zh-HK"_s;
+}
 
 // The English names the label tables give themes and emotions, for notes in locales
 // that do not read Chinese.
@@ -121,21 +130,106 @@ bool loadCurated(const QString &dataDir, QHash<QString, CuratedPoem> *curated)
     return true;
 }
 
-bool loadTexts(const QString &dataDir, const QString &locale, QHash<QString, PoemTexts> *texts)
+// A locale's texts: the older per-language file "<locale>.json", then one file per poem
+// under "<locale>/", named by the poem's slug. Every fault is named in `problems`.
+void loadTexts(const QString &dataDir, const QString &locale, const QHash<QString, QString> &keyBySlug,
+               QHash<QString, PoemText> *texts, QStringList *problems)
 {
     const QString path = dataDir + u"/translations/"_s + locale + u".json"_s;
-    if (!QFile::exists(path))
-        return true;
-    const auto doc = readJson(path);
-    if (!doc)
-        return false;
-    const QJsonObject o = doc->object();
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QJsonObject t = it.value().toObject();
-        texts->insert(it.key(), {t.value(u"translation"_s).toString().trimmed(),
-                                 t.value(u"appreciation"_s).toString().trimmed()});
+    if (QFile::exists(path)) {
+        const auto doc = readJson(path);
+        if (!doc) {
+            *problems << path + u": not JSON"_s;
+            return;
+        }
+        const QJsonObject o = doc->object();
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+            const QJsonObject t = it.value().toObject();
+            texts->insert(it.key(), {it.key(), {}, t.value(u"translation"_s).toString().trimmed(),
+                                     t.value(u"appreciation"_s).toString().trimmed(), {}});
+        }
     }
-    return true;
+    const QDir dir(dataDir + u"/translations/"_s + locale);
+    for (const QString &file : dir.entryList({u"*.json"_s}, QDir::Files, QDir::Name)) {
+        const QString where = locale + u'/' + file + u": "_s;
+        QFile f(dir.filePath(file));
+        QString error;
+        const auto text = f.open(QIODevice::ReadOnly) ? parsePoemText(f.readAll(), &error) : std::nullopt;
+        if (!text) {
+            *problems << where + (error.isEmpty() ? u"cannot read"_s : error);
+            continue;
+        }
+        const QString slug = file.chopped(5);
+        if (keyBySlug.value(slug) != text->key) {
+            *problems << where + u"names "_s + text->key + u" but the poem of this slug is "_s
+                             + keyBySlug.value(slug, u"none"_s);
+            continue;
+        }
+        if (texts->contains(text->key)) {
+            *problems << where + text->key + u" is also in "_s + locale + u".json"_s;
+            continue;
+        }
+        texts->insert(text->key, *text);
+    }
+}
+
+// The interface locales, in picker order, from the hand-written list.
+QStringList localeCodes(const QString &dataDir)
+{
+    QStringList codes;
+    if (const auto doc = readJson(dataDir + u"/locales.json"_s))
+        for (const QJsonValue &l : doc->array())
+            codes << l.toObject().value(u"code"_s).toString();
+    return codes;
+}
+
+// The three anthologies a reader meets first: the corpus poems filed under one, and those
+// whose opening is one of its poems' (a poem taken from an earlier collection still counts).
+QList<Collection> anthologies(const SourceList &sources, const QList<PoemRecord> &poems,
+                              const ScriptConverters &cv)
+{
+    const auto opening = [](const QString &simplified) { return hanLetters(simplified).left(12); };
+    QList<Collection> out{{u"唐诗三百首"_s, {}}, {u"宋词三百首"_s, {}}, {u"千家诗"_s, {}}};
+    const QStringList prefixes{u"tang300"_s, u"ci300"_s, u"qjs"_s};
+    QList<QSet<QString>> openings(prefixes.size());
+    for (const SourcePoem &s : sources) {
+        const qsizetype i = prefixes.indexOf(s.idPrefix);
+        if (i < 0)
+            continue;
+        const QString text = cleanParagraphs(s.paragraphs).join(QString());
+        openings[i].insert(opening(s.traditional ? cv.t2s.convert(text) : text));
+    }
+    for (const PoemRecord &p : poems)
+        for (qsizetype i = 0; i < prefixes.size(); ++i)
+            if (p.source == out[i].name || openings[i].contains(opening(p.linesSc.join(QString()))))
+                out[i].keys.insert(p.key());
+    return out;
+}
+
+// The checks every text passes against its poem before it is built in.
+QStringList textProblems(const QString &locale, const PoemText &text, const PoemRecord &poem)
+{
+    QStringList out;
+    const QString where = locale + u" "_s + text.key + u": "_s;
+    if (!lineCountFits(text, poem.linesSc.size()))
+        out << where + (text.isLineForm() ? QString::number(text.lines.size()) + u" lines"_s
+                                          : QString::number(sentenceCount(text.paragraph)) + u" sentences"_s)
+                   + u" for a poem of "_s + QString::number(poem.linesSc.size()) + u" lines"_s;
+    const QStringList pieces = text.isLineForm() ? text.lines : QStringList{text.paragraph};
+    for (const QString &piece : pieces)
+        if (const QString why = scriptProblem(locale, piece, false); !why.isEmpty())
+            out << where + u"translation \""_s + piece.left(40) + u"\": "_s + why;
+    if (!text.appreciation.isEmpty())
+        if (const QString why = scriptProblem(locale, text.appreciation, true); !why.isEmpty())
+            out << where + u"appreciation: "_s + why;
+    for (const Gloss &g : text.glosses) {
+        if (g.line > poem.linesSc.size() || !poem.linesSc.at(g.line - 1).contains(g.word))
+            out << where + u"gloss of \""_s + g.word + u"\" names line "_s + QString::number(g.line)
+                       + u", which does not hold it"_s;
+        if (const QString why = scriptProblem(locale, g.gloss, true); !why.isEmpty())
+            out << where + u"gloss of \""_s + g.word + u"\": "_s + why;
+    }
+    return out;
 }
 
 // The locale list is written by hand in data/locales.json; this checks it and writes
@@ -185,25 +279,28 @@ std::optional<QByteArray> localesJson(const QString &dataDir)
     return out + "]\n";
 }
 
-bool writeNotes(const QString &root, const QList<PoemRecord> &poems, const ScriptConverters &cv)
+bool writeNotes(const QString &root, const QList<PoemRecord> &poems, const QStringList &locales,
+                const ScriptConverters &cv)
 {
     QDir notesDir(root + u"/content/notes"_s);
     if (notesDir.exists() && !notesDir.removeRecursively()) {
         err() << "cannot clear " << notesDir.path() << Qt::endl;
         return false;
     }
-    const QStringList locales{u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s, u"en"_s,
-                              u"ja"_s,    u"fr"_s,    u"de"_s,    u"es"_s};
     for (const PoemRecord &p : poems) {
         for (const QString &locale : locales) {
             const bool zh = locale.startsWith(u"zh"_s);
             const QString translation = p.translations.value(locale);
             const QString appreciation = p.appreciation.value(locale);
-            QString notes = zh ? p.notesSc.join(u'\n') : QString();
-            if (locale == u"zh-TW"_s)
-                notes = cv.s2tw.convert(notes);
-            else if (locale == u"zh-HK"_s)
-                notes = cv.s2hk.convert(notes);
+            // Hand-written glosses first; Chinese notes otherwise keep the dataset's glosses.
+            QString notes = glossText(locale, p.glosses.value(locale));
+            if (notes.isEmpty() && zh) {
+                notes = p.notesSc.join(u'\n');
+                if (locale == u"zh-TW"_s)
+                    notes = cv.s2tw.convert(notes);
+                else if (locale == u"zh-HK"_s)
+                    notes = cv.s2hk.convert(notes);
+            }
             if (translation.isEmpty() && appreciation.isEmpty() && notes.isEmpty())
                 continue;
             const bool tc = locale == u"zh-TW"_s || locale == u"zh-HK"_s;
@@ -232,6 +329,20 @@ bool writeNotes(const QString &root, const QList<PoemRecord> &poems, const Scrip
     return true;
 }
 
+QByteArray coverageSectionText(const QList<PoemRecord> &poems, const QList<Collection> &collections,
+                               const QStringList &locales)
+{
+    return "## Translations and appreciations\n\n"
+           "Poems with both a translation and an appreciation in the locale, by collection (the "
+           + QByteArray::number(kFamousCount)
+           + " first poems of data/famous.json, and the corpus poems whose opening is one of an "
+             "anthology's), then poems whose notes carry hand-written glosses. zh-TW and zh-HK are "
+             "converted from zh-CN. Each translation has exactly one line per line of the poem; a "
+             "paragraph of the older form has between half and twice the poem's lines, plus one, "
+             "in sentences; every text is in its locale's script.\n\n"
+         + coverageTable(poems, collections, locales) + "\n";
+}
+
 QByteArray readingsReportText(const ReadingsReport &readings, const QStringList &lexiconToned)
 {
     QByteArray r = "## Readings in context\n\nHan letters read (titles and lines): "
@@ -256,7 +367,8 @@ QByteArray readingsReportText(const ReadingsReport &readings, const QStringList 
 
 QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexicon,
                       qsizetype lexiconSize, const QStringList &unknownKeys,
-                      const QByteArray &readingsSection, const QStringList &textChanges)
+                      const QByteArray &readingsSection, const QStringList &textChanges,
+                      const QByteArray &coverageSection)
 {
     QByteArray r = "# Asset build report\n\nGenerated by verso-build-assets; do not edit.\n\n";
     r += "Poems: " + QByteArray::number(poems.size()) + "\n\n";
@@ -286,16 +398,7 @@ QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexic
     r += "Theme and emotion: " + QByteArray::number(curated) + " poems hand-chosen; "
        + QByteArray::number(themeFallback) + " themes and " + QByteArray::number(emotionFallback)
        + " emotions from the form's default (no keyword matched).\n\n";
-    r += "## Translations and appreciations\n\n| locale | translations | appreciations |\n|---|---|---|\n";
-    for (const QString &l : {u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s, u"en"_s, u"ja"_s, u"fr"_s, u"de"_s, u"es"_s}) {
-        int t = 0, a = 0;
-        for (const PoemRecord &p : poems) {
-            t += p.translations.contains(l);
-            a += p.appreciation.contains(l);
-        }
-        r += "| " + l.toUtf8() + " | " + QByteArray::number(t) + " | " + QByteArray::number(a) + " |\n";
-    }
-    r += "\n";
+    r += coverageSection;
     if (!unknownKeys.isEmpty())
         r += "Curated keys and extra poems that match no poem: " + unknownKeys.join(u", "_s).toUtf8() + "\n\n";
     r += "## Text repairs\n\nChanges to the dataset's texts (poems whose text holds characters that are not verse are dropped): "
@@ -388,6 +491,7 @@ int main(int argc, char **argv)
         err() << error << Qt::endl;
         return 1;
     }
+    const SourceList anthologySources = *selected;
     *selected += *extra;
     QList<PoemRecord> poems = builder.build(*selected, true);
 
@@ -396,11 +500,34 @@ int main(int argc, char **argv)
         return 1;
     QStringList unknownKeys = unmatchedExtras;
     CorpusBuilder::applyCurated(poems, curated, &unknownKeys);
-    for (const QString &locale : kTextLocales) {
-        QHash<QString, PoemTexts> texts;
-        if (!loadTexts(dataDir, locale, &texts))
-            return 1;
+    const QStringList locales = localeCodes(dataDir);
+    if (locales.isEmpty())
+        return 1;
+    QHash<QString, QString> keyBySlug;
+    QHash<QString, qsizetype> indexByKey;
+    for (qsizetype i = 0; i < poems.size(); ++i) {
+        keyBySlug.insert(poems[i].slug, poems[i].key());
+        indexByKey.insert(poems[i].key(), i);
+    }
+    QStringList problems;
+    for (const QString &locale : locales) {
+        if (isConvertedLocale(locale))
+            continue;
+        QHash<QString, PoemText> texts;
+        loadTexts(dataDir, locale, keyBySlug, &texts, &problems);
+        for (const PoemText &t : std::as_const(texts))
+            if (const auto it = indexByKey.constFind(t.key); it != indexByKey.constEnd())
+                problems += textProblems(locale, t, poems[*it]);
         CorpusBuilder::applyTexts(poems, locale, texts, &unknownKeys);
+    }
+    for (const QString &folder : QDir(dataDir + u"/translations"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!locales.contains(folder) || isConvertedLocale(folder))
+            problems << u"translations/"_s + folder + u": not a locale written by hand"_s;
+    if (!problems.isEmpty()) {
+        for (const QString &p : std::as_const(problems))
+            err() << p << Qt::endl;
+        err() << problems.size() << " problems in data/translations" << Qt::endl;
+        return 1;
     }
     // The Traditional Chinese texts are the Simplified ones converted, with Taiwan
     // phrasing for zh-TW, Hong Kong forms for zh-HK and corner-bracket quotes for both.
@@ -412,7 +539,28 @@ int main(int argc, char **argv)
             map->insert(u"zh-TW"_s, cornerQuotes(converters.s2twp.convert(sc)));
             map->insert(u"zh-HK"_s, cornerQuotes(converters.s2hk.convert(sc)));
         }
+        const QList<Gloss> glosses = p.glosses.value(u"zh-CN"_s);
+        if (glosses.isEmpty())
+            continue;
+        QList<Gloss> tw = glosses, hk = glosses;
+        for (qsizetype i = 0; i < glosses.size(); ++i) {
+            tw[i].word = fixTraditional(converters.s2tw.convert(glosses[i].word));
+            tw[i].gloss = cornerQuotes(converters.s2twp.convert(glosses[i].gloss));
+            hk[i].word = fixTraditional(converters.s2hk.convert(glosses[i].word));
+            hk[i].gloss = cornerQuotes(converters.s2hk.convert(glosses[i].gloss));
+        }
+        p.glosses.insert(u"zh-TW"_s, tw);
+        p.glosses.insert(u"zh-HK"_s, hk);
     }
+    QFile famousFile(dataDir + u"/famous.json"_s);
+    if (!famousFile.open(QIODevice::ReadOnly)) {
+        err() << "cannot read famous.json" << Qt::endl;
+        return 1;
+    }
+    QList<Collection> collections{{u"famous "_s + QString::number(kFamousCount), {}}};
+    for (const QString &key : famousKeys(poems, famousFile.readAll(), kFamousCount, &unknownKeys))
+        collections[0].keys.insert(key);
+    collections += anthologies(anthologySources, poems, converters);
 
     QSet<char32_t> characters;
     for (const PoemRecord &p : poems) {
@@ -465,8 +613,8 @@ int main(int argc, char **argv)
         err() << error << Qt::endl;
         return 1;
     }
-    const auto locales = localesJson(dataDir);
-    if (!locales)
+    const auto localesList = localesJson(dataDir);
+    if (!localesList)
         return 1;
 
     const QString root = parser.value(outOption);
@@ -474,13 +622,14 @@ int main(int argc, char **argv)
     const QString lexiconPath = root + u"/assets/data/char_lexicon.json"_s;
     const QString localesPath = root + u"/assets/i18n/locales_30.json"_s;
     if (!writeFile(corpusPath, corpusJson(poems)) || !writeFile(lexiconPath, lexiconJson(lexicon))
-        || !writeFile(localesPath, *locales) || !writeNotes(root, poems, converters))
+        || !writeFile(localesPath, *localesList) || !writeNotes(root, poems, locales, converters))
         return 1;
     QFile review(dataDir + u"/review.md"_s);
     const QByteArray reviewText = review.open(QIODevice::ReadOnly) ? review.readAll() : QByteArray();
     const QByteArray report = reportText(poems, lexiconReport, lexicon.size(), unknownKeys,
                                          readingsReportText(readingsReport, lexiconToned),
-                                         builder.textChanges())
+                                         builder.textChanges(),
+                                         coverageSectionText(poems, collections, locales))
                              + (reviewText.isEmpty() ? QByteArray() : "\n" + reviewText);
     if (!writeFile(root + u"/tools/build_assets/REPORT.md"_s, report))
         return 1;

@@ -26,6 +26,11 @@ constexpr double kCodePixels = 10;
 constexpr double kVerticalPixels = 24;
 constexpr double kLineHeight = 1.25;
 constexpr int kScrollMs = 320;
+// The narrow cells'.
+constexpr double kNarrowReadingPixels = 9.5;
+constexpr double kNarrowCharacterPixels = 21;
+constexpr double kNarrowCharacterLineHeight = 1.2;
+constexpr double kNarrowCodePixels = 8;
 
 QColor colour(Argb argb, double alpha = 1.0)
 {
@@ -48,8 +53,8 @@ std::optional<HighlightSpan> spanOf(const std::optional<KaraokeHighlight> &highl
 
 } // namespace
 
-PoemView::PoemView(HomeState *state, Orientation orientation, QWidget *parent)
-    : QWidget(parent), _state(state), _orientation(orientation)
+PoemView::PoemView(HomeState *state, Orientation orientation, QWidget *parent, Variant variant)
+    : QWidget(parent), _state(state), _orientation(orientation), _variant(variant)
 {
     installPoemViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -89,13 +94,33 @@ GlyphLayoutInput PoemView::currentInput() const
     input.vertical = _orientation == Orientation::Vertical;
     input.reciteMode = _state->reciteMode();
     input.revealedChars = _state->revealedChars();
-    input.searchQuery = _state->searchQuery();
+    if (narrow()) {
+        input.narrow = true;
+        if (const auto &inspected = _state->inspectedChar())
+            input.inspectedCharacter = inspected->character;
+    } else {
+        input.searchQuery = _state->searchQuery();
+    }
     return input;
 }
 
 GlyphMetrics PoemView::metrics() const
 {
     GlyphMetrics m;
+    if (narrow()) {
+        m.readingLineHeight = kNarrowReadingPixels * kLineHeight;
+        m.characterLineHeight = kNarrowCharacterPixels * kNarrowCharacterLineHeight;
+        m.codeLineHeight = QFontMetricsF(_fonts.code).height() + 2;
+        m.codePlatePaddingX = 3;
+        m.cellPaddingX = 3;
+        m.cellPaddingY = 2;
+        m.cellGap = 3;
+        m.plainCellPaddingX = 0.5;
+        m.plainCellGap = 0.5;
+        m.lineGap = 12;
+        m.columnMargin = 6;
+        return m;
+    }
     m.readingLineHeight = kReadingPixels * kLineHeight;
     m.characterLineHeight = kCharacterPixels * kLineHeight;
     m.codeLineHeight = QFontMetricsF(_fonts.code).height() + 2;
@@ -154,14 +179,25 @@ void PoemView::updateFonts()
     _fontKey = key;
     auto sized = [&](double pixels, QFont::Weight weight) {
         QFont f = base;
-        f.setPixelSize(qRound(pixels));
+        // Half pixels through a point size at the logical 96 dpi.
+        if (pixels != double(qRound(pixels)))
+            f.setPointSizeF(pixels * 0.75);
+        else
+            f.setPixelSize(qRound(pixels));
         f.setWeight(weight);
         return f;
     };
-    _fonts.reading = sized(kReadingPixels, QFont::DemiBold);
-    _fonts.character = sized(kCharacterPixels, QFont::Normal);
-    _fonts.code = sized(kCodePixels, QFont::Normal);
-    _fonts.vertical = sized(kVerticalPixels, QFont::Normal);
+    if (narrow()) {
+        _fonts.reading = sized(kNarrowReadingPixels, QFont::DemiBold);
+        _fonts.character = sized(kNarrowCharacterPixels, QFont::Medium);
+        _fonts.code = sized(kNarrowCodePixels, QFont::Normal);
+        _fonts.vertical = _fonts.character;
+    } else {
+        _fonts.reading = sized(kReadingPixels, QFont::DemiBold);
+        _fonts.character = sized(kCharacterPixels, QFont::Normal);
+        _fonts.code = sized(kCodePixels, QFont::Normal);
+        _fonts.vertical = sized(kVerticalPixels, QFont::Normal);
+    }
     for (auto &cache : _widths)
         cache.clear();
     for (auto &cache : _glyphs)
@@ -264,9 +300,13 @@ void PoemView::changeEvent(QEvent *event)
 //   │   ╭ code plate ╮    │  surfaceAlt plate, mutedText 10
 //   └─────────────────────┘  search tint: accent 0.18 fill, radius 6
 //
-// Vertical cells hold the character alone (24). Only cells meeting the dirty rectangle
-// are drawn, so a highlight tick paints two or three cells. Backgrounds first, then one
-// pass per font, so the painter's font changes three times per paint, not per cell.
+// Vertical cells hold the character alone (24). Narrow cells have all three lines in both
+// orientations (9.5 / 21 medium / 8), the character always in text, a 1.3 highlight border
+// and, under the inspected character, a 1.8 accent line at 0.55; a clause row scaled down
+// to fit is drawn through a scaling transform from each cell's corner. Only cells meeting
+// the dirty rectangle are drawn, so a highlight tick paints two or three cells.
+// Backgrounds first, then one pass per font, so the painter's font changes three times per
+// paint, not per cell.
 void PoemView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -277,61 +317,97 @@ void PoemView::paintEvent(QPaintEvent *event)
         lit[i] = true;
     QList<int> shown;
     shown.reserve(_layout.cells.size());
+    QList<double> scales(_layout.cells.size(), 1.0);
     for (const GlyphLine &line : _layout.lines) {
         if (line.cellCount == 0 || !line.box.intersects(dirty))
             continue;
-        for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i)
+        for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i) {
+            scales[i] = line.scale;
             if (_layout.cells.at(i).box.intersects(dirty))
                 shown.append(i);
+        }
     }
+    // Scaled rows: the cell is drawn at its natural size through a transform from its
+    // corner, so fonts, pens and radii shrink with it.
+    const QTransform base = painter.transform();
+    auto enter = [&](int i) {
+        const double scale = scales.at(i);
+        if (scale == 1.0)
+            return;
+        const QPointF o = _layout.cells.at(i).box.topLeft();
+        painter.setTransform(QTransform::fromTranslate(o.x(), o.y()).scale(scale, scale).translate(-o.x(), -o.y())
+                             * base);
+    };
+    auto leave = [&](int i) {
+        if (scales.at(i) != 1.0)
+            painter.setTransform(base);
+    };
+    auto natural = [&](int i, const QRectF &rect) {
+        const double scale = scales.at(i);
+        if (scale == 1.0)
+            return rect;
+        const QPointF o = _layout.cells.at(i).box.topLeft();
+        return QRectF(o + (rect.topLeft() - o) / scale, rect.size() / scale);
+    };
 
+    const bool isNarrow = narrow();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     for (const int i : std::as_const(shown)) {
         const GlyphCell &cell = _layout.cells.at(i);
+        enter(i);
+        const QRectF box = natural(i, cell.box);
         if (lit.at(i)) {
-            painter.setPen(QPen(colour(palette.accent), 1.4));
+            const double border = isNarrow ? 1.3 : 1.4;
+            painter.setPen(QPen(colour(palette.accent), border));
             painter.setBrush(colour(palette.accent, 0.28));
-            painter.drawRoundedRect(cell.box.adjusted(0.7, 0.7, -0.7, -0.7), 7, 7);
+            painter.drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 7, 7);
             painter.setPen(Qt::NoPen);
         } else if (cell.searchMatch) {
             painter.setBrush(colour(palette.accent, 0.18));
-            painter.drawRoundedRect(cell.box, 6, 6);
+            painter.drawRoundedRect(box, 6, 6);
         }
         if (!cell.codePlate.isEmpty()) {
             painter.setBrush(colour(palette.surfaceAlt));
-            painter.drawRoundedRect(cell.codePlate, 4, 4);
+            painter.drawRoundedRect(natural(i, cell.codePlate), 4, 4);
         }
+        if (cell.selected) {
+            painter.setBrush(colour(palette.accent, 0.55));
+            painter.drawRect(QRectF(box.left(), box.bottom() - 1.8, box.width(), 1.8));
+        }
+        leave(i);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    auto draw = [&](const QString &text, GlyphText role, const QRectF &rect) {
+    auto draw = [&](int i, const QString &text, GlyphText role, const QRectF &rect) {
+        enter(i);
+        const QRectF r = natural(i, rect);
         const QStaticText &g = glyph(text, role);
         const QSizeF size = g.size();
-        painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2),
-                               g);
+        painter.drawStaticText(QPointF(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2), g);
+        leave(i);
     };
     const bool vertical = _orientation == Orientation::Vertical;
-    if (!vertical) {
+    if (!vertical || isNarrow) {
         painter.setFont(_fonts.reading);
         painter.setPen(colour(palette.accent));
         for (const int i : std::as_const(shown))
-            if (const GlyphCell &cell = _layout.cells.at(i); !cell.reading.isEmpty())
-                draw(cell.reading, GlyphText::Reading, cell.readingRect);
+            if (const GlyphCell &cell = _layout.cells.at(i); !cell.reading.isEmpty() && !cell.readingRect.isEmpty())
+                draw(i, cell.reading, GlyphText::Reading, cell.readingRect);
         painter.setFont(_fonts.code);
         painter.setPen(colour(palette.mutedText));
         for (const int i : std::as_const(shown))
             if (const GlyphCell &cell = _layout.cells.at(i); !cell.codePlate.isEmpty())
-                draw(cell.code, GlyphText::Code, cell.codePlate);
+                draw(i, cell.code, GlyphText::Code, cell.codePlate);
     }
-    const GlyphText characterRole = vertical ? GlyphText::VerticalCharacter : GlyphText::Character;
+    const GlyphText characterRole = vertical && !isNarrow ? GlyphText::VerticalCharacter : GlyphText::Character;
     painter.setFont(fontFor(characterRole));
     const QColor text = colour(palette.text);
-    const QColor masked = colour(palette.accent);
+    const QColor masked = isNarrow ? text : colour(palette.accent);
     for (const int i : std::as_const(shown)) {
         const GlyphCell &cell = _layout.cells.at(i);
         painter.setPen(cell.masked ? masked : text);
-        draw(cell.shownCharacter, characterRole, cell.characterRect);
+        draw(i, cell.shownCharacter, characterRole, cell.characterRect);
     }
 
     if (hasFocus() && _focusCell >= 0 && _focusCell < _layout.cells.size()) {
@@ -397,7 +473,10 @@ void PoemView::scrollLineIntoView(int line)
 
 QString PoemView::plainText() const
 {
-    return _input.lines.join(QLatin1Char('\n'));
+    QStringList rows;
+    for (const GlyphLine &line : _layout.lines)
+        rows.append(line.text);
+    return rows.join(QLatin1Char('\n'));
 }
 
 int PoemView::textOffsetOfCell(int cell) const
@@ -407,7 +486,7 @@ int PoemView::textOffsetOfCell(int cell) const
     const GlyphCell &c = _layout.cells.at(cell);
     int offset = 0;
     for (int l = 0; l < c.line; ++l)
-        offset += int(_input.lines.at(l).size()) + 1;
+        offset += int(_layout.lines.at(l).text.size()) + 1;
     const GlyphLine &line = _layout.lines.at(c.line);
     for (int i = line.firstCell; i < cell; ++i)
         offset += int(_layout.cells.at(i).character.size());
@@ -418,7 +497,7 @@ int PoemView::cellAtTextOffset(int offset) const
 {
     int lineStart = 0;
     for (const GlyphLine &line : _layout.lines) {
-        const int lineLength = int(_input.lines.value(line.index).size());
+        const int lineLength = int(line.text.size());
         if (offset >= lineStart && offset < lineStart + lineLength) {
             int at = lineStart;
             for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i) {
@@ -442,12 +521,14 @@ void PoemView::tapCell(int index)
     QStringList characters;
     for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i)
         characters.append(_layout.cells.at(i).character);
-    GlyphTap tap = _orientation == Orientation::Horizontal
+    GlyphTap tap = narrow() ? tapNarrow(_state->lexicon(), characters, cell.index, cell.revealKey)
+        : _orientation == Orientation::Horizontal
         ? tapDesktopHorizontal(_state->lexicon(), characters, cell.index, cell.masked, cell.revealKey)
         : tapDesktopVertical(_state->lexicon(), characters, cell.index, cell.masked, cell.revealKey);
     // The inspector shows the reading the cell shows: the poem's own in context.
     if (const GlyphAnnotate annotate = annotator(); annotate && tap.applies)
-        tap.inspectedChar = annotate(cell.line, characters, cell.index);
+        tap.inspectedChar = annotate(cell.sourceLine, splitCharacters(_input.lines.value(cell.sourceLine)),
+                                     cell.sourceIndex);
     _state->applyGlyphTap(tap);
 }
 
@@ -538,12 +619,9 @@ static CellAnnotationTexts annotationTexts(const HomeState *state, const PoemGly
     if (cell.masked)
         return texts;
     const Poem *poem = state->currentPoem();
-    QStringList characters;
-    const GlyphLine &line = layout.lines.at(cell.line);
-    for (int i = line.firstCell; i < line.firstCell + line.cellCount; ++i)
-        characters.append(layout.cells.at(i).character);
+    Q_UNUSED(layout);
     const CharAnnotation annotation = poem ? PoemReadings::annotationAt(*poem, state->lexicon(), state->activeLocale(),
-                                                                        cell.line, characters, cell.index)
+                                                                        cell.sourceLine, cell.sourceIndex)
                                            : state->lexicon().lookup(cell.character);
     const LocaleItem &locale = state->activeLocale();
     texts.reading = annotation.readingFor(locale.defaultPhonetic);

@@ -1,7 +1,8 @@
 #pragma once
 // The poem's lines as glyph cells, in one custom-painted widget per orientation: reading
 // above, character, Cangjie or quick code below (horizontal), or upright columns from
-// right to left (vertical). Geometry comes from layoutPoemGlyphs; the widget paints it,
+// right to left (vertical). The narrow variant draws the narrow layout's cells: clause
+// rows scaled to fit, whole cells in the columns, the selection mark, its own masking. Geometry comes from layoutPoemGlyphs; the widget paints it,
 // hit-tests taps with it and, when the karaoke highlight moves, repaints only the cells
 // whose look changed. The recited line is scrolled into view in the nearest scroll area.
 //
@@ -23,11 +24,14 @@ class PoemView : public QWidget {
     Q_OBJECT
 public:
     enum class Orientation { Horizontal, Vertical };
+    enum class Variant { Desktop, Narrow };
 
-    PoemView(HomeState *state, Orientation orientation, QWidget *parent = nullptr);
+    PoemView(HomeState *state, Orientation orientation, QWidget *parent = nullptr,
+             Variant variant = Variant::Desktop);
     ~PoemView() override;
 
     Orientation orientation() const { return _orientation; }
+    Variant variant() const { return _variant; }
     // Re-reads the state; lays out again only when what is shown changed.
     void refresh();
 
@@ -99,8 +103,11 @@ private:
     void scrollLineIntoView(int line);
     void moveFocus(int step);
 
+    bool narrow() const { return _variant == Variant::Narrow; }
+
     HomeState *_state;
     Orientation _orientation;
+    Variant _variant;
     GlyphLayoutInput _input;
     bool _hasInput = false;
     PoemGlyphLayout _layout;

@@ -1,5 +1,7 @@
 #include "core/state/glyph_layout.h"
 
+#include "core/services/tts/poem_spoken_text.h"
+
 #include <algorithm>
 
 namespace verso {
@@ -8,16 +10,23 @@ namespace {
 
 const QString kMask = QStringLiteral("□");
 
-// The texts and flags of one cell, before it is placed.
+const QString kMaskedReading = QStringLiteral("·");
+
+// The texts and flags of one cell, before it is placed. `characters` are the characters of
+// the row or column the cell stands in; the annotation comes from the poem's line
+// `sourceLine` at `sourceIndex` (the same place outside the narrow clauses).
 GlyphCell describeCell(const GlyphLayoutInput &input, const CharLexicon &lexicon, const GlyphAnnotate &annotate,
-                       GlyphLayout layout, int line, const QStringList &characters, int index, int lineStart)
+                       GlyphLayout layout, int line, const QStringList &characters, int index, int lineStart,
+                       int sourceLine, const QStringList &sourceCharacters, int sourceIndex)
 {
     GlyphCell cell;
     cell.line = line;
     cell.index = index;
+    cell.sourceLine = sourceLine;
+    cell.sourceIndex = sourceIndex;
     cell.character = characters.at(index);
     const CharAnnotation annotation =
-        annotate ? annotate(line, characters, index) : lexicon.lookup(cell.character);
+        annotate ? annotate(sourceLine, sourceCharacters, sourceIndex) : lexicon.lookup(cell.character);
     cell.annotated = annotation.isAnnotated();
     cell.revealKey = revealKey(input.poemId, layout, line, index);
     cell.masked = isMasked(layout, input.reciteMode, cell.annotated, index, cell.revealKey,
@@ -30,8 +39,23 @@ GlyphCell describeCell(const GlyphLayoutInput &input, const CharLexicon &lexicon
         if (input.showCangjie && !cell.masked)
             cell.code = annotation.codeFor(input.useQuick);
         cell.searchMatch = isSearchMatch(input.searchQuery, cell.masked, cell.character);
+    } else if (layout == GlyphLayout::NarrowHorizontal || layout == GlyphLayout::NarrowVertical) {
+        // Narrow cells keep their code while masked and read "·" instead of the reading.
+        if (input.showPhonetic && cell.annotated)
+            cell.reading = cell.masked ? kMaskedReading : annotation.readingFor(input.defaultPhonetic);
+        if (input.showCangjie && cell.annotated)
+            cell.code = annotation.codeFor(input.useQuick);
+        cell.selected = cell.annotated && !input.inspectedCharacter.isEmpty()
+            && input.inspectedCharacter == cell.character;
     }
     return cell;
+}
+
+GlyphCell describeCell(const GlyphLayoutInput &input, const CharLexicon &lexicon, const GlyphAnnotate &annotate,
+                       GlyphLayout layout, int line, const QStringList &characters, int index, int lineStart)
+{
+    return describeCell(input, lexicon, annotate, layout, line, characters, index, lineStart, line, characters,
+                        index);
 }
 
 struct HorizontalSizes {
@@ -39,6 +63,11 @@ struct HorizontalSizes {
     double width = 0;
     double height = 0;
 };
+
+double cellPaddingX(const GlyphCell &cell, const GlyphLayoutInput &input, const GlyphMetrics &m)
+{
+    return input.narrow && !cell.annotated ? m.plainCellPaddingX : m.cellPaddingX;
+}
 
 HorizontalSizes horizontalSizes(const GlyphCell &cell, const GlyphLayoutInput &input,
                                 const GlyphMetrics &m, const GlyphTextWidth &width)
@@ -49,7 +78,7 @@ HorizontalSizes horizontalSizes(const GlyphCell &cell, const GlyphLayoutInput &i
         s.contentWidth = std::max(s.contentWidth, width(cell.reading, GlyphText::Reading));
     if (!cell.code.isEmpty())
         s.contentWidth = std::max(s.contentWidth, width(cell.code, GlyphText::Code) + 2 * m.codePlatePaddingX);
-    s.width = s.contentWidth + 2 * m.cellPaddingX;
+    s.width = s.contentWidth + 2 * cellPaddingX(cell, input, m);
     // The blank lines keep their height, so every cell of a line is equally tall.
     s.height = 2 * m.cellPaddingY + m.characterLineHeight
         + (input.showPhonetic ? m.readingLineHeight : 0.0)
@@ -62,7 +91,7 @@ void placeHorizontalCell(GlyphCell &cell, QPointF topLeft, const HorizontalSizes
                          const GlyphTextWidth &width)
 {
     cell.box = QRectF(topLeft, QSizeF(s.width, s.height));
-    const double left = topLeft.x() + m.cellPaddingX;
+    const double left = topLeft.x() + cellPaddingX(cell, input, m);
     double y = topLeft.y() + m.cellPaddingY;
     if (input.showPhonetic) {
         if (!cell.reading.isEmpty())
@@ -89,6 +118,7 @@ void layoutHorizontal(PoemGlyphLayout &out, const GlyphLayoutInput &input, const
         GlyphLine line;
         line.index = li;
         line.key = lineKey(input.poemId, GlyphLayout::DesktopHorizontal, li);
+        line.text = input.lines.at(li);
         line.startOffset = input.lineOffsets.value(li, 0);
         line.length = int(input.lines.at(li).size());
         line.firstCell = int(out.cells.size());
@@ -178,6 +208,7 @@ void layoutVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, const C
         GlyphLine line;
         line.index = li;
         line.key = lineKey(input.poemId, GlyphLayout::DesktopVertical, li);
+        line.text = input.lines.at(li);
         line.startOffset = input.lineOffsets.value(li, 0);
         line.length = int(input.lines.at(li).size());
         line.firstCell = int(out.cells.size());
@@ -197,6 +228,150 @@ void layoutVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, const C
     out.size = QSizeF(stripWidth, tallest);
 }
 
+// A rectangle laid out at natural size from `origin`, drawn at `scale` from there.
+QRectF scaledFrom(const QRectF &rect, QPointF origin, double scale)
+{
+    if (rect.isEmpty())
+        return rect;
+    return QRectF(origin + (rect.topLeft() - origin) * scale, rect.size() * scale);
+}
+
+// Narrow horizontal: one row per clause (short lines stay whole), never wrapped; a row
+// wider than the card is scaled down uniformly and centred.
+void layoutNarrowHorizontal(PoemGlyphLayout &out, const GlyphLayoutInput &input, const CharLexicon &lexicon,
+                            const GlyphAnnotate &annotate, const GlyphMetrics &m, const GlyphTextWidth &width,
+                            double availableWidth)
+{
+    const QList<SpokenClause> clauses =
+        PoemSpokenText::_splitMobileClausesWithOffsets(input.lines, input.lineOffsets);
+    // Each clause lies inside one of the poem's lines; its characters take their
+    // annotations from there (readings in context).
+    QList<QStringList> lineCharacters;
+    for (const QString &line : input.lines)
+        lineCharacters.append(splitCharacters(line));
+    double y = 0;
+    for (int k = 0; k < clauses.size(); ++k) {
+        const SpokenClause &clause = clauses.at(k);
+        int sourceLine = -1;
+        for (int li = 0; li < input.lines.size() && sourceLine < 0; ++li) {
+            const int start = input.lineOffsets.value(li, 0);
+            if (clause.startOffset >= start && clause.startOffset < start + input.lines.at(li).size())
+                sourceLine = li;
+        }
+        const QString lineText = input.lines.value(sourceLine);
+        const int unitInLine = std::max(0, clause.startOffset - int(input.lineOffsets.value(sourceLine, 0)));
+        const int firstIndex = int(splitCharacters(lineText.left(unitInLine)).size());
+        sourceLine = std::max(sourceLine, 0);
+
+        const QStringList characters = splitCharacters(clause.text);
+        GlyphLine line;
+        line.index = k;
+        line.key = lineKey(input.poemId, GlyphLayout::NarrowHorizontal, k);
+        line.text = clause.text;
+        line.startOffset = clause.startOffset;
+        line.length = int(clause.text.size());
+        line.firstCell = int(out.cells.size());
+        line.cellCount = int(characters.size());
+
+        QList<GlyphCell> cells;
+        QList<HorizontalSizes> sizes;
+        double rowWidth = 0;
+        double rowHeight = 0;
+        for (int i = 0; i < characters.size(); ++i) {
+            const QStringList &source = lineCharacters.value(sourceLine);
+            const bool aligned = firstIndex + i < source.size() && source.at(firstIndex + i) == characters.at(i);
+            cells.append(describeCell(input, lexicon, annotate, GlyphLayout::NarrowHorizontal, k, characters, i,
+                                      clause.startOffset, sourceLine, aligned ? source : characters,
+                                      aligned ? firstIndex + i : i));
+            sizes.append(horizontalSizes(cells.last(), input, m, width));
+            if (i > 0)
+                rowWidth += cells.last().annotated ? m.cellGap : m.plainCellGap;
+            rowWidth += sizes.last().width;
+            rowHeight = std::max(rowHeight, sizes.last().height);
+        }
+        const double scale = rowWidth > availableWidth && rowWidth > 0 ? availableWidth / rowWidth : 1.0;
+        const QPointF origin((availableWidth - rowWidth * scale) / 2, y);
+        double x = origin.x();
+        for (int i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                x += cells.at(i).annotated ? m.cellGap : m.plainCellGap;
+            GlyphCell &cell = cells[i];
+            placeHorizontalCell(cell, QPointF(x, y + rowHeight - sizes.at(i).height), sizes.at(i), input, m, width);
+            x += sizes.at(i).width;
+            cell.box = scaledFrom(cell.box, origin, scale);
+            cell.readingRect = scaledFrom(cell.readingRect, origin, scale);
+            cell.characterRect = scaledFrom(cell.characterRect, origin, scale);
+            cell.codePlate = scaledFrom(cell.codePlate, origin, scale);
+        }
+        line.scale = scale;
+        line.box = QRectF(0, y, availableWidth, rowHeight * scale);
+        out.cells.append(cells);
+        out.lines.append(line);
+        y += rowHeight * scale + m.lineGap;
+    }
+    out.size = QSizeF(availableWidth, std::max(0.0, y - (clauses.isEmpty() ? 0.0 : m.lineGap)));
+}
+
+// Narrow vertical: one column per line, right to left, each holding whole narrow cells
+// one under the other without gaps, centred in the column; the strip is centred when it
+// fits and otherwise as wide as the columns.
+void layoutNarrowVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, const CharLexicon &lexicon,
+                          const GlyphAnnotate &annotate, const GlyphMetrics &m, const GlyphTextWidth &width,
+                          double availableWidth)
+{
+    struct Column {
+        QList<GlyphCell> cells;
+        QList<HorizontalSizes> sizes;
+        double width = 0;
+        double height = 0;
+    };
+    QList<Column> columns;
+    double total = 0;
+    double tallest = 0;
+    for (int li = 0; li < input.lines.size(); ++li) {
+        const QStringList characters = splitCharacters(input.lines.at(li));
+        Column column;
+        double inner = 0;
+        for (int i = 0; i < characters.size(); ++i) {
+            column.cells.append(describeCell(input, lexicon, annotate, GlyphLayout::NarrowVertical, li, characters, i,
+                                             input.lineOffsets.value(li, 0)));
+            column.sizes.append(horizontalSizes(column.cells.last(), input, m, width));
+            inner = std::max(inner, column.sizes.last().width);
+            column.height += column.sizes.last().height;
+        }
+        column.width = inner + 2 * m.columnMargin;
+        total += column.width;
+        tallest = std::max(tallest, column.height);
+        columns.append(column);
+    }
+    const double stripWidth = std::max(total, availableWidth);
+    double right = total < availableWidth ? (availableWidth + total) / 2 : total;
+    for (int li = 0; li < columns.size(); ++li) {
+        Column &column = columns[li];
+        const double left = right - column.width;
+        GlyphLine line;
+        line.index = li;
+        line.key = lineKey(input.poemId, GlyphLayout::NarrowVertical, li);
+        line.text = input.lines.at(li);
+        line.startOffset = input.lineOffsets.value(li, 0);
+        line.length = int(input.lines.at(li).size());
+        line.firstCell = int(out.cells.size());
+        line.cellCount = int(column.cells.size());
+        line.box = QRectF(left, 0, column.width, tallest);
+        double y = 0;
+        for (int i = 0; i < column.cells.size(); ++i) {
+            const HorizontalSizes &size = column.sizes.at(i);
+            placeHorizontalCell(column.cells[i], QPointF(left + (column.width - size.width) / 2, y), size, input, m,
+                                width);
+            y += size.height;
+        }
+        out.cells.append(column.cells);
+        out.lines.append(line);
+        right = left;
+    }
+    out.size = QSizeF(stripWidth, tallest);
+}
+
 } // namespace
 
 PoemGlyphLayout layoutPoemGlyphs(const GlyphLayoutInput &input, const CharLexicon &lexicon,
@@ -206,7 +381,11 @@ PoemGlyphLayout layoutPoemGlyphs(const GlyphLayoutInput &input, const CharLexico
     PoemGlyphLayout out;
     out.vertical = input.vertical;
     const double available = std::max(0.0, availableWidth);
-    if (input.vertical)
+    if (input.narrow && input.vertical)
+        layoutNarrowVertical(out, input, lexicon, annotate, metrics, width, available);
+    else if (input.narrow)
+        layoutNarrowHorizontal(out, input, lexicon, annotate, metrics, width, available);
+    else if (input.vertical)
         layoutVertical(out, input, lexicon, annotate, metrics, width, available);
     else
         layoutHorizontal(out, input, lexicon, annotate, metrics, width, available);

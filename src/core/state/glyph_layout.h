@@ -1,5 +1,5 @@
 #pragma once
-// Where every glyph cell of the desktop poem view goes, without pixels: the characters,
+// Where every glyph cell of the poem views goes (desktop and narrow), without pixels: the characters,
 // their annotations, the toggles and the font metrics (plain numbers and a width function)
 // go in; cell rectangles with the texts each cell shows, line boxes (horizontal blocks or
 // right-to-left vertical columns) and a hit test come out. The poem view paints from this
@@ -40,6 +40,9 @@ struct GlyphMetrics {
     double verticalPaddingX = 4.0;
     double verticalPaddingY = 3.0;
     double columnMargin = 10.0;       // on either side of a column
+    // Narrow cells: a cell that is not annotated keeps this little room inside and before it.
+    double plainCellPaddingX = 0.5;
+    double plainCellGap = 0.5;
 };
 
 // Advance width of a text in the font for its role.
@@ -60,6 +63,12 @@ struct GlyphLayoutInput {
     bool reciteMode = false;
     QSet<QString> revealedChars;
     QString searchQuery;
+    // The narrow layout: horizontal lines longer than 13 characters cut into clauses (each
+    // clause one row, scaled down to fit), every annotated character masked in recitation
+    // practice, "·" as the reading of a masked cell, codes shown while masked, and the
+    // selection mark under every occurrence of `inspectedCharacter`.
+    bool narrow = false;
+    QString inspectedCharacter;
 
     friend bool operator==(const GlyphLayoutInput &, const GlyphLayoutInput &) = default;
 };
@@ -68,7 +77,9 @@ struct GlyphLayoutInput {
 // has an empty rectangle.
 struct GlyphCell {
     int line = 0;
-    int index = 0;                     // character index within the line
+    int index = 0;                     // character index within the line (or clause)
+    int sourceLine = 0;                // the poem's line the character belongs to
+    int sourceIndex = 0;               // its character index within that line
     QString character;                 // the line's character
     QString shownCharacter;            // "□" when masked
     QString reading;                   // "" when the reading line is blank or absent
@@ -77,6 +88,7 @@ struct GlyphCell {
     bool annotated = false;
     bool masked = false;
     bool searchMatch = false;
+    bool selected = false;             // narrow: the inspected character's mark
     int karaokeOffset = 0;
     QRectF box;                        // the whole cell; highlight and tint fill it
     QRectF readingRect;
@@ -84,10 +96,13 @@ struct GlyphCell {
     QRectF codePlate;
 };
 
-// One line: the horizontal block (full width) or the vertical column.
+// One line: the horizontal block (full width), the narrow layout's clause row, or the
+// vertical column.
 struct GlyphLine {
     int index = 0;
-    QString key;                       // "d_line_…" or "dv_line_…"
+    QString key;                       // "d_line_…", "dv_line_…", "m_line_…", "mv_line_…"
+    QString text;                      // the line (or clause) as shown
+    double scale = 1.0;                // narrow rows scaled down to fit; cells are drawn at it
     int startOffset = 0;
     int length = 0;                    // UTF-16 length
     int firstCell = 0;

@@ -63,6 +63,12 @@ enum class HomeLayout { Loading, Mini, Wide, Narrow };
 // logical pixels; else narrow.
 HomeLayout homeLayoutFor(bool loading, bool miniMode, double logicalWidth);
 
+// The narrow translation card's sizes: the translation at `size`, the appreciation half a
+// pixel smaller within 13.5..19.5.
+inline constexpr double kMobileFontSizeMin = 13.5;
+inline constexpr double kMobileFontSizeMax = 20.0;
+double mobileAppreciationFontSize(double size);
+
 // Stepping through a list of `count` entries from `position` by `delta`, wrapping at both
 // ends (previous from the first gives the last). -1 for an empty list.
 int steppedPosition(int position, int delta, int count);
@@ -282,6 +288,19 @@ public:
     // The toolbar's "trans" entry: recites the current poem's translation in the
     // interface language (section "translation").
     void speakTranslation();
+
+    // ---- The narrow arrangement ----
+    // Corpus indexes of the bookmarked poems, in corpus order; ids that name no poem of
+    // the corpus are left out (and kept in the bookmarks).
+    QList<qsizetype> bookmarkedPoemIndexes() const;
+    // The library's deletable chip: clears one category filter; the selection index stays
+    // (it is clamped when used).
+    void removeCategoryFilter(screen_texts::FilterKind kind);
+    // A meta tag of the reading tab: sets the filter to the stored value, selects the first
+    // entry of the narrowed list and opens the library tab, in one change.
+    void openLibraryFiltered(screen_texts::FilterKind kind, const QString &value);
+    // "A-" / "A+" of the reading tab: the text size moves by 1 and stays within 13.5..20.
+    void stepMobileFontSize(int direction);
 
     void _switchLocale(const LocaleItem &item, bool followSystem);
     // The picker's follow-system entry: detect anew and switch with followSystem on.

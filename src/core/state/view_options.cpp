@@ -48,6 +48,17 @@ std::optional<VersoAppearanceMode> parseAppearance(const QString &value)
     return std::nullopt;
 }
 
+// A name of `names` or its position.
+std::optional<int> parseChoice(const QString &value, const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(value, Qt::CaseInsensitive) == 0)
+            return i;
+    bool ok = false;
+    const int index = value.toInt(&ok);
+    return ok && index >= 0 && index < names.size() ? std::optional<int>(index) : std::nullopt;
+}
+
 std::optional<QString> nonEmpty(const QString &value)
 {
     const QString trimmed = value.trimmed();
@@ -59,7 +70,7 @@ std::optional<QString> nonEmpty(const QString &value)
 bool ViewOptions::changesState() const
 {
     return locale || poem || skin || appearance || phonetic || cangjie || quick || vertical || recite
-        || search;
+        || search || tab || segment;
 }
 
 ViewOptions ViewOptions::parse(const QStringList &arguments)
@@ -97,6 +108,11 @@ ViewOptions ViewOptions::parse(const QStringList &arguments)
             options.recite = parseSwitch(value);
         else if (name == u"search")
             options.search = nonEmpty(value);
+        else if (name == u"tab")
+            options.tab = parseChoice(value, {QStringLiteral("read"), QStringLiteral("library"),
+                                              QStringLiteral("bookmarks"), QStringLiteral("settings")});
+        else if (name == u"segment")
+            options.segment = parseChoice(value, {QStringLiteral("translation"), QStringLiteral("appreciation")});
     }
     return options;
 }

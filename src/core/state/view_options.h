@@ -26,6 +26,10 @@ struct ViewOptions {
     std::optional<bool> vertical;
     std::optional<bool> recite;
     std::optional<QString> search;         // --search=TEXT
+    // The narrow arrangement's tab: --tab=read|library|bookmarks|settings (or 0..3).
+    std::optional<int> tab;
+    // Its translation card's half: --segment=translation|appreciation (or 0..1).
+    std::optional<int> segment;
 
     // Whether any option changes the state (the screenshot path and size do not).
     bool changesState() const;

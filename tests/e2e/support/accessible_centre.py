@@ -15,6 +15,9 @@ def find(node, names, depth=0):
         return None
     try:
         showing = node.getState().contains(pyatspi.STATE_SHOWING)
+        # A hidden page (the other arrangement, with its long lists) hides all it holds.
+        if depth > 0 and not showing:
+            return None
         if showing and (node.name or "") in names:
             extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             if extents.width > 0 and extents.height > 0:
