@@ -267,6 +267,62 @@ void BM_MemoHit(benchmark::State &state)
         benchmark::DoNotOptimize(home._filteredPoems().size());
 }
 
+// The index against the scan it replaces, over the whole corpus: a fixed random set of
+// queries (one to three characters cut from titles, authors and lines, Latin text, blanks
+// around them, punctuation) under four filter sets must give the same poems in the same
+// order with the same scores. Prints how many agree; a disagreement is named.
+bool checkAgreement(int queryCount)
+{
+    const Fixture &f = fixture();
+    QList<QString> queries = {QStringLiteral("，"), QStringLiteral(" "), QStringLiteral("a"),
+                              QStringLiteral("li bai"), QStringLiteral("月，"), QStringLiteral("。")};
+    quint64 seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed](quint64 bound) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return qsizetype(seed % bound);
+    };
+    while (queries.size() < queryCount) {
+        const Poem &poem = f.poems.at(next(quint64(f.poems.size())));
+        const qsizetype kind = next(4);
+        const QString source = kind == 0 ? poem.titleSc
+            : kind == 1                  ? poem.authorSc
+            : kind == 2                  ? poem.linesSc.join(QStringLiteral("，"))
+                                         : poem.linesTw.join(QStringLiteral("，"));
+        if (source.isEmpty())
+            continue;
+        const qsizetype length = 1 + next(3);
+        QString text = source.mid(next(quint64(source.size())), length);
+        if (next(8) == 0)
+            text = QLatin1Char(' ') + text + QLatin1Char(' ');
+        queries.append(text);
+    }
+    SearchFilters era;
+    era.era = QStringLiteral("唐五代");
+    SearchFilters title;
+    title.scope = QStringLiteral("title");
+    SearchFilters author;
+    author.scope = QStringLiteral("author");
+    const std::vector<std::pair<const char *, SearchFilters>> filterSets = {
+        {"all", {}}, {"era", era}, {"title", title}, {"author", author}};
+    int checked = 0, agreed = 0;
+    for (qsizetype q = 0; q < queries.size(); ++q) {
+        const auto &[filterName, filters] = filterSets[size_t(q) % filterSets.size()];
+        const SearchResult indexed = f.index.search(filters, queries[q]);
+        const SearchResult scanned = f.index.searchLinear(filters, queries[q]);
+        ++checked;
+        if (indexed == scanned)
+            ++agreed;
+        else
+            std::cout << "  DISAGREES: [" << queries[q].toStdString() << "] filters " << filterName << ": "
+                      << indexed.size() << " vs " << scanned.size() << " hits\n";
+    }
+    std::cout << "indexed search == linear scan over the whole corpus: " << agreed << " of " << checked
+              << " queries (four filter sets)\n";
+    return agreed == checked;
+}
+
 // Collects real times per run so that the summary can print ratios from this run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -345,6 +401,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     std::cout << "corpus: " << fixture().poems.size() << " poems, index buffer "
               << fixture().index.textBytes() / (1024 * 1024) << " MiB\n";
+    const bool agree = checkAgreement(400);
     benchmark::RegisterBenchmark("BM_IndexBuild", BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
     for (size_t i = 0; i < fixture().queries.size(); ++i) {
         const std::string &name = fixture().queries[i].first;
@@ -374,5 +431,5 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return agree ? 0 : 1;
 }

@@ -20,6 +20,7 @@ fi
 "$root/scripts/build-assets" --out "$tmp" >/dev/null || exit 1
 failed=0
 for path in assets/data/poems_corpus.json assets/data/char_lexicon.json \
+            assets/data/word_glosses.tsv assets/data/word_glosses.NOTICE \
             assets/i18n/locales_30.json assets/brand content/notes tools/build_assets/REPORT.md; do
     if ! diff -rq "$root/$path" "$tmp/$path" >/dev/null; then
         echo "FAIL: $path differs from a rebuild (run scripts/build-assets and commit)"

@@ -39,6 +39,9 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     _state->setSkin(_appState->_effectiveSkin());
     _state->setLaunchArguments(arguments);
     _viewOptions = ViewOptions::parse(arguments);
+    // The data loads on workers while the widgets below are built; its result reaches
+    // the state through the event loop, once the shell is in place.
+    _state->_loadData();
 
     _pages = new QStackedWidget(this);
     auto *root = new QVBoxLayout(this);
@@ -109,8 +112,6 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     }
     applyTheme();
     refresh();
-    // Loading starts on the next turn of the event loop, once the shell is in place.
-    QMetaObject::invokeMethod(_state, &HomeState::_loadData, Qt::QueuedConnection);
 }
 
 HomeShell::~HomeShell() = default;

@@ -268,8 +268,13 @@ TEST_F(ReaderRecitationTest, InspectorShowsTheTappedCharacterAndTheSizeButtonsSt
     EXPECT_TRUE(inspector()->codesText().startsWith(QStringLiteral("仓颉: ")));
     EXPECT_TRUE(inspector()->readWordChip()->isVisible());
     EXPECT_EQ(inspector()->readWordChip()->text(), QStringLiteral("读词语「床前」"));
-    // Punctuation hides the inspector.
+    // The word's English gloss sits under the character's.
     const QList<GlyphCell> &cells = view->glyphLayout().cells;
+    QTest::mouseClick(view, Qt::LeftButton, {}, cells.at(2).box.center().toPoint());
+    EXPECT_EQ(state()->inspectedWord(), QStringLiteral("明月"));
+    EXPECT_TRUE(inspector()->glossText().contains(QStringLiteral("\n词义「明月」: bright moon")))
+        << inspector()->glossText().toStdString();
+    // Punctuation hides the inspector.
     for (int i = 0; i < cells.size(); ++i)
         if (cells.at(i).character == QStringLiteral("，")) {
             QTest::mouseClick(view, Qt::LeftButton, {}, cells.at(i).box.center().toPoint());

@@ -232,3 +232,84 @@ TEST(PoemCorpus, IncompleteOrOversizedRecordsRejectTheCorpus)
     // One poem object on its own still reads with the defaults of its absent keys.
     EXPECT_TRUE(verso::Poem::fromJson(QByteArrayView("{}")).has_value());
 }
+
+namespace {
+
+// A corpus of a few megabytes, which is read in pieces on several threads; the texts
+// carry escapes and the bytes of an element boundary inside strings.
+QList<QByteArray> largeCorpusElements()
+{
+    QList<QByteArray> elements;
+    for (int i = 0; elements.size() < 12000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        elements.append("{\"id\":\"p" + n + "\",\"titleSc\":\"题" + n + " \\\"},{\\\"id\\\":\\\"x\\\"}\\\\\","
+                        "\"authorSc\":\"作者" + QByteArray::number(i % 97) + "\",\"linesSc\":[\"床前明月光" + n
+                        + "\",\"},{\\\"id\\\": \\u6708\"],\"translations\":{\"en\":\"Moonlight " + n + "\"},"
+                        "\"padding\":\"" + QByteArray(120, 'x') + "\"}");
+    }
+    return elements;
+}
+
+QByteArray corpusOf(const QList<QByteArray> &elements)
+{
+    return "[\n" + elements.join(",\n") + "\n]\n";
+}
+
+} // namespace
+
+// Read in pieces, a large corpus gives what reading each poem on its own gives, in order;
+// a fault anywhere is reported as reading in one pass reports it, with its element index.
+TEST(PoemCorpus, LargeCorpusReadsLikeEachPoemAlone)
+{
+    const QList<QByteArray> elements = largeCorpusElements();
+    const QByteArray json = corpusOf(elements);
+    ASSERT_GT(json.size(), 2 << 20);
+    const CorpusReadResult whole = PoemCorpus::parse(json);
+    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+    ASSERT_EQ(whole.poems.size(), elements.size());
+    for (qsizetype i = 0; i < elements.size(); i += 97) {
+        SCOPED_TRACE(i);
+        const CorpusReadResult alone = PoemCorpus::parse("[" + elements[i] + "]");
+        ASSERT_TRUE(alone.ok()) << alone.error.toStdString();
+        const verso::Poem &a = whole.poems[i], &b = alone.poems[0];
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.titleSc, b.titleSc);
+        EXPECT_EQ(a.authorSc, b.authorSc);
+        EXPECT_EQ(a.linesSc, b.linesSc);
+        EXPECT_EQ(a.translations, b.translations);
+    }
+    EXPECT_EQ(whole.poems.last().id, QStringLiteral("p11999"));
+
+    const struct {
+        const char *name;
+        qsizetype at;
+        QByteArray element;
+        QByteArray after;
+        qsizetype index;
+        const char *errorStart;
+    } faults[] = {
+        {"wrong type late", 11000, R"({"id": "late", "linesSc": ["a"], "titleSc": 5})", {}, 11000, "poem 11000: key \"titleSc\""},
+        {"not an object", 6001, "42", {}, 6001, "poem 6001: expected a JSON object"},
+        {"no id", 3, R"({"linesSc": ["a"]})", {}, 3, "poem 3: no \"id\""},
+        {"content after the array", -1, {}, "{}", -1, "malformed JSON"},
+        {"unclosed array", -1, {}, "[", -1, "malformed JSON"},
+    };
+    for (const auto &f : faults) {
+        SCOPED_TRACE(f.name);
+        QList<QByteArray> broken = elements;
+        if (f.at >= 0)
+            broken[f.at] = f.element;
+        QByteArray text = corpusOf(broken);
+        if (!f.after.isEmpty()) {
+            if (f.after == "[")
+                text.chop(2);
+            else
+                text += f.after;
+        }
+        const CorpusReadResult result = PoemCorpus::parse(text);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.errorIndex, f.index);
+        EXPECT_TRUE(result.error.startsWith(QString::fromUtf8(f.errorStart))) << result.error.toStdString();
+        EXPECT_TRUE(result.poems.isEmpty());
+    }
+}

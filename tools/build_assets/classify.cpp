@@ -1,6 +1,7 @@
 #include "classify.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,8 @@ const QList<Rule> &themeRules()
           u"子夜"_s, u"春思"_s, u"宫怨"_s, u"锦瑟"_s, u"情"_s},
          {u"相思"_s, u"妾"_s, u"郎"_s, u"闺"_s, u"鸳鸯"_s, u"佳人"_s, u"美人"_s, u"罗衣"_s, u"罗帐"_s,
           u"红颜"_s, u"泪痕"_s, u"蛾眉"_s, u"夫婿"_s, u"良人"_s, u"画眉"_s, u"香衾"_s, u"玉人"_s,
-          u"心事"_s, u"情"_s, u"君子好逑"_s, u"淑女"_s}},
+          u"心事"_s, u"情"_s, u"君子好逑"_s, u"淑女"_s, u"伊人"_s, u"静女"_s, u"彼美"_s, u"狂童"_s,
+          u"狡童"_s, u"子兮"_s, u"士与女"_s, u"之子于归"_s, u"予美"_s}},
         {u"送别怀人"_s,
          {u"送"_s, u"别"_s, u"寄"_s, u"怀"_s, u"忆"_s, u"梦"_s, u"逢"_s, u"赠"_s},
          {u"故人"_s, u"送君"_s, u"别"_s, u"相送"_s, u"离"_s, u"柳"_s, u"长亭"_s, u"南浦"_s, u"知己"_s,
@@ -81,7 +83,7 @@ const QList<Rule> &emotionRules()
           u"金戈"_s, u"千军"_s, u"烽火"_s, u"三军"_s, u"浩"_s, u"天地"_s, u"万壑"_s, u"风云"_s}},
         {u"豪放旷达"_s,
          {u"将进酒"_s, u"醉"_s, u"狂"_s, u"歌"_s, u"行路难"_s},
-         {u"酒"_s, u"醉"_s, u"狂"_s, u"杯"_s, u"樽"_s, u"人生"_s, u"何须"_s, u"且"_s, u"笑"_s,
+         {u"酒"_s, u"醉"_s, u"狂"_s, u"杯"_s, u"樽"_s, u"人生"_s, u"何须"_s, u"笑"_s,
           u"放歌"_s, u"长啸"_s, u"千金"_s}},
         {u"思乡惆怅"_s,
          {u"乡"_s, u"归"_s, u"旅"_s, u"客"_s, u"悲"_s, u"愁"_s, u"恨"_s, u"哀"_s, u"悼"_s},
@@ -97,12 +99,10 @@ const QList<Rule> &emotionRules()
           u"幽"_s, u"悠然"_s, u"桑麻"_s, u"柴"_s, u"忘机"_s}},
         {u"哲理励志"_s,
          {u"劝"_s, u"学"_s, u"志"_s, u"观书"_s, u"题西林"_s},
-         {u"志"_s, u"须"_s, u"始知"_s, u"方知"_s, u"不如"_s, u"少年"_s, u"当"_s, u"莫"_s, u"自"_s,
-          u"理"_s, u"更上"_s, u"千里"_s}},
+         {u"志"_s, u"始知"_s, u"方知"_s, u"少年"_s, u"理"_s, u"更上"_s, u"千里"_s}},
         {u"明快喜悦"_s,
-         {u"喜"_s, u"乐"_s, u"春"_s, u"晴"_s, u"游"_s},
-         {u"喜"_s, u"乐"_s, u"欢"_s, u"春风"_s, u"晴"_s, u"新"_s, u"好"_s, u"笑"_s, u"莺"_s, u"桃花"_s,
-          u"满"_s}},
+         {u"喜"_s, u"乐"_s, u"晴"_s},
+         {u"喜"_s, u"乐"_s, u"欢"_s, u"春风"_s, u"晴"_s, u"笑"_s, u"莺"_s, u"桃花"_s}},
     };
     return rules;
 }
@@ -112,16 +112,32 @@ qsizetype countHits(const QString &text, const QString &word)
     return text.count(word);
 }
 
-QString best(const QList<Rule> &rules, const QString &title, const QString &lines, qsizetype *score)
+// Scenery and things are in almost every song and ode; there they speak only when they
+// come again and again.
+bool sceneryWordsAreCommon(const QString &form)
 {
+    return form == u"宋词"_s || form == u"元曲"_s || form == u"清词"_s || form == u"诗经"_s
+        || form == u"楚辞"_s;
+}
+
+// Scores in halves: a title hit counts 6, a line hit 2, or 1 for scenery and things where
+// those words are common.
+QString best(const QList<Rule> &rules, const QString &title, const QString &lines,
+             const QString &form, qsizetype *score)
+{
+    const bool common = sceneryWordsAreCommon(form);
     QString winner;
     qsizetype top = 0;
     for (const Rule &rule : rules) {
+        // The Chu Ci's lines are one long lament full of every keyword: only its titles speak.
+        const qsizetype lineWeight = form == u"楚辞"_s                                          ? 0
+            : common && (rule.value == u"山水田园"_s || rule.value == u"咏物抒怀"_s) ? 1
+                                                                                    : 2;
         qsizetype s = 0;
         for (const QString &w : rule.titleWords)
-            s += 3 * countHits(title, w);
+            s += 6 * countHits(title, w);
         for (const QString &w : rule.lineWords)
-            s += countHits(lines, w);
+            s += lineWeight * countHits(lines, w);
         if (s > top) {
             top = s;
             winner = rule.value;
@@ -131,18 +147,43 @@ QString best(const QList<Rule> &rules, const QString &title, const QString &line
     return winner;
 }
 
-// What a poem is about when no keyword speaks: ci, qu, the Qing ci and the Airs of the
-// States are love songs first of all; the court odes, the hymns, the Chu songs and shi
-// that name nothing reflect on their times.
-QString fallbackTheme(const QString &form, const QString &source)
+// The part of a title that names a subject. A song's tune name (浣溪沙, 清平乐) says
+// nothing of its subject, nor does a subtitle that only repeats the opening words.
+QString subjectOfTitle(const QString &titleSc, const QStringList &linesSc, const QString &form)
 {
-    if (form == u"宋词"_s || form == u"元曲"_s || form == u"清词"_s || source == u"诗经·国风"_s)
+    const qsizetype dot = titleSc.indexOf(u'·');
+    // The Chu Ci's suite names (九章, 九怀, 九思) are not subjects either.
+    if (form == u"楚辞"_s)
+        return dot < 0 ? titleSc : titleSc.mid(dot + 1);
+    if (form != u"宋词"_s && form != u"元曲"_s && form != u"清词"_s)
+        return titleSc;
+    if (dot < 0)
+        return titleSc;
+    const QString subtitle = titleSc.mid(dot + 1);
+    QString opening = linesSc.join(QString());
+    opening.remove(QRegularExpression(u"[^\\p{Han}]"_s));
+    return opening.startsWith(subtitle) ? QString() : subtitle;
+}
+
+// What a poem is about when no keyword speaks: ci, qu and the Qing ci are love songs
+// first of all; the Book of Songs (its Airs as often about toil, war and lords as about
+// love, so love only where its words are), the Chu songs and shi that name nothing
+// reflect on their times.
+QString fallbackTheme(const QString &form)
+{
+    if (form == u"宋词"_s || form == u"元曲"_s || form == u"清词"_s)
         return u"爱情闺怨"_s;
     return u"咏史抒怀"_s;
 }
 
-QString fallbackEmotion(const QString &theme)
+QString fallbackEmotion(const QString &theme, const QString &form, const QString &source)
 {
+    if (form == u"楚辞"_s)
+        return u"思乡惆怅"_s;
+    // The Songs that name nothing are complaints of toil, service and neglect, but the
+    // hymns praise.
+    if (form == u"诗经"_s && theme == u"咏史抒怀"_s)
+        return source.endsWith(u'颂') ? u"明快喜悦"_s : u"思乡惆怅"_s;
     if (theme == u"边塞征战"_s)
         return u"豪放壮阔"_s;
     if (theme == u"山水田园"_s)
@@ -177,17 +218,18 @@ Classification classify(const QString &titleSc, const QStringList &linesSc, cons
                         const QString &source)
 {
     const QString lines = linesSc.join(QString());
+    const QString title = subjectOfTitle(titleSc, linesSc, form);
     Classification c;
     qsizetype score = 0;
-    c.theme = best(themeRules(), titleSc, lines, &score);
+    c.theme = best(themeRules(), title, lines, form, &score);
     // One stray keyword in a long poem is not a subject.
-    if (score < 2) {
-        c.theme = fallbackTheme(form, source);
+    if (score < 4) {
+        c.theme = fallbackTheme(form);
         c.themeByRule = false;
     }
-    c.emotion = best(emotionRules(), titleSc, lines, &score);
-    if (score < 2) {
-        c.emotion = fallbackEmotion(c.theme);
+    c.emotion = best(emotionRules(), title, lines, form, &score);
+    if (score < 4) {
+        c.emotion = fallbackEmotion(c.theme, form, source);
         c.emotionByRule = false;
     }
     return c;

@@ -6,6 +6,7 @@
 #include "script_converter.h"
 #include "sources.h"
 #include "text_clean.h"
+#include "traditional_forms.h"
 #include "unihan.h"
 
 #include <QCryptographicHash>
@@ -25,34 +26,6 @@ QByteArray stringMap(const QMap<QString, QString> &map)
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         o.addString(it.key(), it.value());
     return o.toJson();
-}
-
-// In the Chu Ci 余 is the poet's "I" and stays 余 in Traditional script; conversion makes
-// it 餘 ("remaining"), which it is only in the words below.
-QString keepPronounYu(const QString &simplified, QString traditional)
-{
-    static const QStringList remaining{u"有余"_s, u"其余"_s, u"无余"_s, u"余辉"_s, u"余光"_s,
-                                       u"余音"_s, u"余香"_s, u"余年"_s, u"余波"_s, u"余霞"_s,
-                                       u"余力"_s, u"余味"_s, u"余烬"_s, u"余响"_s, u"余粮"_s,
-                                       u"余地"_s, u"残余"_s, u"多余"_s, u"余寒"_s, u"余春"_s};
-    const QList<char32_t> sc = codePoints(simplified);
-    QList<char32_t> tc = codePoints(traditional);
-    if (sc.size() != tc.size())
-        return traditional;
-    bool changed = false;
-    for (qsizetype i = 0; i < sc.size(); ++i) {
-        if (sc[i] != U'余' || tc[i] != U'餘')
-            continue;
-        const QString around = QString::fromUcs4(sc.constData() + std::max<qsizetype>(0, i - 1),
-                                                 std::min<qsizetype>(3, sc.size() - std::max<qsizetype>(0, i - 1)));
-        const bool word = std::any_of(remaining.begin(), remaining.end(),
-                                      [&](const QString &w) { return around.contains(w); });
-        if (!word) {
-            tc[i] = U'余';
-            changed = true;
-        }
-    }
-    return changed ? QString::fromUcs4(tc.constData(), tc.size()) : traditional;
 }
 
 } // namespace
@@ -97,6 +70,12 @@ QByteArray PoemRecord::toJson() const
 CorpusBuilder::CorpusBuilder(const ScriptConverters &converters, const Unihan &unihan)
     : _converters(converters), _unihan(unihan)
 {
+}
+
+void CorpusBuilder::setTraditionalForms(const TraditionalForms *forms, TraditionalFormsReport *report)
+{
+    _forms = forms;
+    _formsReport = report;
 }
 
 QString CorpusBuilder::simplify(const QString &traditional) const
@@ -175,23 +154,25 @@ QList<PoemRecord> CorpusBuilder::build(const QList<SourcePoem> &sources, bool de
             }
         } else {
             // Simplified sources carry stray Traditional characters (後, 穀); the
-            // Simplified variant takes them through the same simplification.
+            // Simplified variant takes them through the same simplification. Where one
+            // Simplified character stands for several Traditional ones, the context decides.
+            const auto traditional = [&](const QString &sc, const ScriptConverter &to,
+                                         const ScriptConverter &regional, bool counted) {
+                const QString converted = fixTraditional(to.convert(sc));
+                if (!_forms)
+                    return converted;
+                return _forms->decide(simplify(sc), converted, src.form, regional,
+                                      counted ? _formsReport : nullptr);
+            };
             p.titleSc = simplify(title);
-            p.titleTw = fixTraditional(_converters.s2tw.convert(title));
-            p.titleHk = fixTraditional(_converters.s2hk.convert(title));
+            p.titleTw = traditional(title, _converters.s2tw, _converters.t2tw, true);
+            p.titleHk = traditional(title, _converters.s2hk, _converters.t2hk, false);
             p.authorSc = simplify(author);
             p.authorTc = _converters.s2tw.convert(author);
-            const bool chuci = src.form == u"楚辞"_s;
             for (const QString &l : lines) {
-                QString tw = fixTraditional(_converters.s2tw.convert(l));
-                QString hk = fixTraditional(_converters.s2hk.convert(l));
-                if (chuci) {
-                    tw = keepPronounYu(l, tw);
-                    hk = keepPronounYu(l, hk);
-                }
                 p.linesSc << simplify(l);
-                p.linesTw << tw;
-                p.linesHk << hk;
+                p.linesTw << traditional(l, _converters.s2tw, _converters.t2tw, true);
+                p.linesHk << traditional(l, _converters.s2hk, _converters.t2hk, false);
             }
         }
         if (p.authorSc.isEmpty()) {

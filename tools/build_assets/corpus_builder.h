@@ -13,6 +13,8 @@
 namespace verso::tools {
 
 struct ScriptConverters;
+class TraditionalForms;
+struct TraditionalFormsReport;
 class Unihan;
 
 struct PoemRecord {
@@ -46,6 +48,10 @@ class CorpusBuilder {
 public:
     CorpusBuilder(const ScriptConverters &converters, const Unihan &unihan);
 
+    // Decides the one-to-many characters of Simplified sources' Traditional texts; without
+    // it they keep the converter's choice. Both must outlive the builder.
+    void setTraditionalForms(const TraditionalForms *forms, TraditionalFormsReport *report);
+
     // Cleans, converts and labels; drops poems without text and repeats of a poem already
     // taken (same author and opening). `dedupe` is off for the full corpus, where the
     // dataset's own repeats are kept as they are.
@@ -69,6 +75,8 @@ private:
 
     const ScriptConverters &_converters;
     const Unihan &_unihan;
+    const TraditionalForms *_forms = nullptr;
+    TraditionalFormsReport *_formsReport = nullptr;
     mutable QStringList _textChanges;
 };
 

@@ -5,6 +5,7 @@
 #include "app/kit/chips.h"
 #include "app/kit/section_audio_controls.h"
 #include "app/kit/spinner.h"
+#include "core/models/word_glosses.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/poem_notes_service.h"
 #include "core/services/tts/verso_tts_service.h"
@@ -420,14 +421,19 @@ void InspectorCard::refresh()
     const bool showInspector = inspected && inspected->isAnnotated();
     _inspector->setVisible(showInspector);
     if (showInspector) {
-        const InspectorTexts texts = inspectorTexts(*inspected, _state->inspectedWord(), locale.code);
+        const QString &word = _state->inspectedWord();
+        const InspectorTexts texts =
+            inspectorTexts(*inspected, word, locale.code, WordGlosses::shared().glossFor(word));
         _hint->setText(I18nExtra::t(locale.code, QStringLiteral("charHint")));
         _tile->setText(inspected->character);
         _tile->setAccessibleName(inspected->character);
         _readings->setText(texts.readings);
         _codes->setText(texts.codes);
-        _gloss->setText(texts.gloss);
-        _gloss->setVisible(!texts.gloss.isEmpty());
+        QString glosses = texts.gloss;
+        if (!texts.wordGloss.isEmpty())
+            glosses += (glosses.isEmpty() ? QString() : QStringLiteral("\n")) + texts.wordGloss;
+        _gloss->setText(glosses);
+        _gloss->setVisible(!glosses.isEmpty());
         _readChar->setText(escapeMnemonic(texts.readChar));
         _readChar->setAccessibleName(texts.readChar);
         _readWord->setText(escapeMnemonic(texts.readWord));

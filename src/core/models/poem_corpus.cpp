@@ -4,13 +4,17 @@
 #include "core/platform/bounded_file.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -650,17 +654,145 @@ CorpusReadResult parsePadded(simdjson::padded_string_view json, bool completeRec
     return result;
 }
 
+// A corpus at least this large is read in pieces of about this size or more.
+constexpr size_t kPieceBytes = size_t(1) << 20;
+
+struct Piece {
+    size_t begin = 0; // byte range of consecutive elements, without the commas around it
+    size_t end = 0;
+    size_t first = 0; // index of its first element
+    size_t count = 0;
+};
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Cuts the top-level array into pieces of about `target` bytes at the commas between its
+// elements, following strings and nesting the way JSON does. Empty when the text is not
+// one array with at least one element and only white space around it.
+std::vector<Piece> cutIntoPieces(std::string_view json, size_t target)
+{
+    std::vector<Piece> pieces;
+    size_t i = 0;
+    while (i < json.size() && isJsonSpace(json[i]))
+        ++i;
+    if (i == json.size() || json[i] != '[')
+        return {};
+    Piece piece{++i, 0, 0, 1};
+    int depth = 1;
+    bool closed = false;
+    for (; i < json.size() && !closed; ++i) {
+        switch (json[i]) {
+        case '"':
+            // Skip the string: a backslash escapes the byte after it.
+            for (++i; i < json.size() && json[i] != '"'; ++i)
+                if (json[i] == '\\')
+                    ++i;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0) {
+                piece.end = i;
+                closed = true;
+            }
+            break;
+        case ',':
+            if (depth == 1) {
+                if (i - piece.begin >= target) {
+                    piece.end = i;
+                    pieces.push_back(piece);
+                    piece = {i + 1, 0, piece.first + piece.count, 1};
+                } else {
+                    ++piece.count;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!closed || depth != 0)
+        return {};
+    for (; i < json.size(); ++i)
+        if (!isJsonSpace(json[i]))
+            return {};
+    pieces.push_back(piece);
+    return pieces;
+}
+
+// Reads a large corpus on several threads: the array is cut into pieces of consecutive
+// elements, and each piece is read as an array of its own straight into its place in the
+// poem list. Nothing when the corpus is small, or when any piece fails or holds another
+// number of elements than the cut counted: the reading in one pass then decides, and
+// reports a fault exactly as it always does. Each piece being a whole array of objects,
+// the pieces together read as the corpus does.
+std::optional<CorpusReadResult> parseInPieces(simdjson::padded_string_view json, bool completeRecords)
+{
+    const size_t threads = size_t(std::clamp(QThread::idealThreadCount(), 1, 16));
+    if (threads < 2 || json.size() < 2 * kPieceBytes)
+        return std::nullopt;
+    const std::vector<Piece> pieces =
+        cutIntoPieces(std::string_view(json.data(), json.size()), std::max(kPieceBytes, json.size() / (threads * 4)));
+    if (pieces.size() < 2)
+        return std::nullopt;
+
+    CorpusReadResult result;
+    result.poems.resize(qsizetype(pieces.back().first + pieces.back().count));
+    Poem *const poems = result.poems.data();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto readPieces = [&] {
+        for (size_t p = next++; p < pieces.size() && !failed; p = next++) {
+            const Piece &piece = pieces[p];
+            const size_t length = piece.end - piece.begin;
+            simdjson::padded_string text(length + 2);
+            text.data()[0] = '[';
+            std::memcpy(text.data() + 1, json.data() + piece.begin, length);
+            text.data()[length + 1] = ']';
+            CorpusReadResult part = parsePadded(text, completeRecords);
+            if (!part.ok() || size_t(part.poems.size()) != piece.count) {
+                failed = true;
+                return;
+            }
+            for (size_t i = 0; i < piece.count; ++i)
+                poems[piece.first + i] = std::move(part.poems[qsizetype(i)]);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(threads, pieces.size()); ++t)
+        helpers.emplace_back(readPieces);
+    readPieces();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (failed)
+        return std::nullopt;
+    return result;
+}
+
+CorpusReadResult parseJson(simdjson::padded_string_view json, bool completeRecords)
+{
+    if (std::optional<CorpusReadResult> pieces = parseInPieces(json, completeRecords))
+        return std::move(*pieces);
+    return parsePadded(json, completeRecords);
+}
+
 } // namespace
 
 CorpusReadResult PoemCorpus::parse(const QByteArray &json, Records records)
 {
     const bool complete = records == Records::Complete;
     if (json.capacity() - json.size() >= qsizetype(simdjson::SIMDJSON_PADDING))
-        return parsePadded(simdjson::padded_string_view(json.constData(), size_t(json.size()),
-                                                        size_t(json.capacity())),
-                           complete);
+        return parseJson(simdjson::padded_string_view(json.constData(), size_t(json.size()),
+                                                      size_t(json.capacity())),
+                         complete);
     const simdjson::padded_string padded(json.constData(), size_t(json.size()));
-    return parsePadded(padded, complete);
+    return parseJson(padded, complete);
 }
 
 CorpusReadResult PoemCorpus::parseFile(const QString &path)
@@ -684,7 +816,7 @@ CorpusReadResult PoemCorpus::parseFile(const QString &path)
     const qint64 page = 4096;
     if (size > 0 && size % page != 0 && size % page + qint64(simdjson::SIMDJSON_PADDING) <= page) {
         if (const uchar *mapped = file.map(0, size)) {
-            CorpusReadResult result = parsePadded(simdjson::padded_string_view(
+            CorpusReadResult result = parseJson(simdjson::padded_string_view(
                 reinterpret_cast<const char *>(mapped), size_t(size),
                 size_t(size + qint64(simdjson::SIMDJSON_PADDING))), true);
             file.unmap(const_cast<uchar *>(mapped));

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace verso {
 
@@ -76,11 +78,19 @@ void StallMonitor::tick()
     const qint64 cpu = threadCpuNs();
     if (_lastTickNs > 0) {
         const double lateMs = double(now - _lastTickNs) / 1e6 - kTickMs;
+        const double cpuMs = cpu >= 0 ? double(cpu - _lastTickCpuNs) / 1e6 : -1;
+        _longest.lateMs = std::max(_longest.lateMs, lateMs);
+        _longest.cpuMs = std::max(_longest.cpuMs, cpuMs);
         if (lateMs > _thresholdMs)
-            log("stall", lateMs, cpu >= 0 ? double(cpu - _lastTickCpuNs) / 1e6 : -1);
+            log("stall", lateMs, cpuMs);
     }
     _lastTickNs = now;
     _lastTickCpuNs = cpu;
+}
+
+StallMonitor::Stall StallMonitor::takeLongestStall()
+{
+    return std::exchange(_longest, Stall{});
 }
 
 bool StallMonitor::eventFilter(QObject *watched, QEvent *event)
@@ -96,6 +106,8 @@ bool StallMonitor::eventFilter(QObject *watched, QEvent *event)
 
 void StallMonitor::log(const char *what, double lateMs, double cpuMs) const
 {
+    if (!_logging)
+        return;
     // stderr is unbuffered: a reader sees each line as it happens.
     if (lateMs >= 0)
         std::fprintf(stderr, "verso-trace %.1f ms %s %.1f ms cpu %.1f ms\n", elapsedMs(), what,

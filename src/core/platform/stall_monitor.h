@@ -33,6 +33,17 @@ public:
 
     double elapsedMs() const;
 
+    // The longest stall seen since the last call (or the start), then forgets it: the
+    // most wall time the loop was late by, and the most CPU time the thread spent within
+    // one tick's interval (0 where unknown).
+    struct Stall {
+        double lateMs = 0;
+        double cpuMs = 0;
+    };
+    Stall takeLongestStall();
+    // Off: stalls are still measured but not written to standard error.
+    void setLogging(bool on) { _logging = on; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -45,6 +56,8 @@ private:
     QTimer _timer;
     qint64 _lastTickNs = 0;
     qint64 _lastTickCpuNs = 0;
+    Stall _longest;
+    bool _logging = true;
 };
 
 } // namespace verso

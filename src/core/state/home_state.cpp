@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <array>
 
 Q_LOGGING_CATEGORY(lcHome, "verso.home")
 
@@ -50,6 +49,45 @@ QStringList slugsOf(const LocaleList &locales)
     return slugs;
 }
 
+// One start-up asset read (and parsed) on a worker, or why it was rejected.
+template <typename T>
+struct LoadedAsset {
+    std::optional<T> value;
+    bool unreadable = false;
+    QString failure;
+};
+
+// Read only: the built-in corpus is parsed when no cached corpus replaces it.
+LoadedAsset<QByteArray> readBuiltInCorpus()
+{
+    LoadedAsset<QByteArray> read;
+    read.value = AssetBundle::read(kCorpusAsset, limits::kMaxCorpusBytes, &read.failure);
+    read.unreadable = !read.value;
+    return read;
+}
+
+LoadedAsset<CharLexicon> loadLexicon()
+{
+    LoadedAsset<CharLexicon> loaded;
+    const std::optional<QByteArray> bytes = AssetBundle::read(kLexiconAsset, limits::kMaxLexiconBytes, &loaded.failure);
+    loaded.unreadable = !bytes;
+    if (bytes)
+        loaded.value = CharLexicon::fromJson(QByteArrayView(*bytes), &loaded.failure);
+    return loaded;
+}
+
+LoadedAsset<LocaleList> loadLocales()
+{
+    LoadedAsset<LocaleList> loaded;
+    const std::optional<QByteArray> bytes = AssetBundle::read(kLocalesAsset, limits::kMaxLocaleListBytes, &loaded.failure);
+    loaded.unreadable = !bytes;
+    if (bytes)
+        loaded.value = LocaleItem::listFromJson(QByteArrayView(*bytes), &loaded.failure);
+    if (loaded.value && loaded.value->isEmpty())
+        loaded.value.reset();
+    return loaded;
+}
+
 // The data loading makes ready to be swapped in: the poems and their index, the lexicon
 // and the locale list.
 struct PreparedCorpus {
@@ -70,35 +108,46 @@ PreparedCorpus rejected(const QString &asset, const QString &why)
     return prepared;
 }
 
-// Runs on a worker: the cached poems, else the built-in corpus parsed, the index, the
-// lexicon and the locale list; or the asset that was rejected and why.
-PreparedCorpus prepareCorpus(const std::array<QByteArray, 3> &texts, std::optional<PoemList> cached)
+// Runs on a worker: the cached poems, else the built-in corpus parsed, and the index;
+// then the lexicon and the locale list, which other workers load meanwhile; or the asset
+// that was rejected and why. As when the files were read one after the other: an
+// unreadable file is named first (corpus, lexicon, locale list), then one that does not
+// parse (lexicon, locale list, corpus).
+PreparedCorpus prepareCorpus(QFuture<LoadedAsset<QByteArray>> builtInRead,
+                             QFuture<LoadedAsset<CharLexicon>> lexiconRead,
+                             QFuture<LoadedAsset<LocaleList>> localesRead, std::optional<PoemList> cached)
 {
-    QString error;
-    std::optional<CharLexicon> lexicon = CharLexicon::fromJson(QByteArrayView(texts[1]), &error);
-    if (!lexicon)
-        return rejected(kLexiconAsset, error);
-    std::optional<LocaleList> locales = LocaleItem::listFromJson(QByteArrayView(texts[2]), &error);
-    if (!locales || locales->isEmpty())
-        return rejected(kLocalesAsset, error);
-    const QByteArray &builtIn = texts[0];
+    const LoadedAsset<QByteArray> builtIn = builtInRead.result();
+    if (builtIn.unreadable)
+        return rejected(kCorpusAsset, builtIn.failure);
     PoemList poems;
+    QString corpusFailure;
     if (cached && !cached->isEmpty()) {
         poems = std::move(*cached);
     } else {
-        CorpusReadResult corpus = PoemCorpus::parse(builtIn);
-        if (!corpus.ok())
-            return rejected(kCorpusAsset, corpus.error);
+        CorpusReadResult corpus = PoemCorpus::parse(*builtIn.value);
+        corpusFailure = corpus.ok() && corpus.poems.isEmpty() ? QStringLiteral("the corpus has no poem") : corpus.error;
         poems = std::move(corpus.poems);
     }
-    if (poems.isEmpty())
-        return rejected(kCorpusAsset, QStringLiteral("the corpus has no poem"));
-    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems, *lexicon));
+    LoadedAsset<CharLexicon> lexicon = lexiconRead.result();
+    LoadedAsset<LocaleList> locales = localesRead.result();
+    if (lexicon.unreadable)
+        return rejected(kLexiconAsset, lexicon.failure);
+    if (locales.unreadable)
+        return rejected(kLocalesAsset, locales.failure);
+    if (!lexicon.value)
+        return rejected(kLexiconAsset, lexicon.failure);
+    if (!locales.value)
+        return rejected(kLocalesAsset, locales.failure);
+    if (!corpusFailure.isEmpty())
+        return rejected(kCorpusAsset, corpusFailure);
+    // The lexicon reads the sounds of authors and of poems without readings of their own.
+    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems, *lexicon.value));
     PreparedCorpus prepared;
     prepared.poems = std::move(poems);
     prepared.index = std::move(index);
-    prepared.lexicon = std::move(*lexicon);
-    prepared.locales = std::move(*locales);
+    prepared.lexicon = std::move(*lexicon.value);
+    prepared.locales = std::move(*locales.value);
     return prepared;
 }
 
@@ -220,24 +269,16 @@ void HomeState::_loadData()
     if (!_loading || _loadStarted)
         return;
     _loadStarted = true;
-    std::array<QByteArray, 3> texts;
-    const std::array<QString, 3> paths = {kCorpusAsset, kLexiconAsset, kLocalesAsset};
-    const std::array<qint64, 3> sizeLimits = {verso::limits::kMaxCorpusBytes,
-                                              verso::limits::kMaxLexiconBytes,
-                                              verso::limits::kMaxLocaleListBytes};
-    for (size_t i = 0; i < paths.size(); ++i) {
-        QString error;
-        std::optional<QByteArray> bytes = AssetBundle::read(paths[i], sizeLimits[i], &error);
-        if (!bytes)
-            return _failLoading(paths[i], error);
-        texts[i] = std::move(*bytes);
-    }
+    // The three assets are read and parsed on workers from the moment the screen is
+    // created, while its widgets are still being built.
+    QFuture<LoadedAsset<QByteArray>> builtIn = QtConcurrent::run(readBuiltInCorpus);
+    QFuture<LoadedAsset<CharLexicon>> lexicon = QtConcurrent::run(loadLexicon);
+    QFuture<LoadedAsset<LocaleList>> locales = QtConcurrent::run(loadLocales);
 
     // A cancelled read counts as "no cached corpus" and a cancelled version as "bundled",
-    // so loading never stalls on them.
-    // Parsing the built-in corpus (when no cached one is used) and building the index run
-    // on a worker, so the progress indicator keeps moving; the results are applied below
-    // in one change.
+    // so loading never stalls on them. The poems and their index are made ready on a
+    // worker, so the progress indicator keeps moving; the results are applied below in
+    // one change.
     auto withPrepared = [this](PreparedCorpus prepared) {
         if (!prepared.failedAsset.isEmpty())
             return _failLoading(prepared.failedAsset, prepared.failure);
@@ -313,12 +354,15 @@ void HomeState::_loadData()
             .then(this, withVersion)
             .onCanceled(this, [withVersion] { withVersion(QStringLiteral("bundled")); });
     };
-    auto withCachedPoems = [this, texts, withPrepared](std::optional<PoemList> cached) {
-        QtConcurrent::run(prepareCorpus, texts, std::move(cached)).then(this, withPrepared);
+    // The cached corpus is awaited on a worker, not on the event loop, so that the
+    // built-in corpus (when there is no cache) is parsed while the widgets are built.
+    auto prepare = [builtIn, lexicon, locales](std::optional<PoemList> cached) {
+        return prepareCorpus(builtIn, lexicon, locales, std::move(cached));
     };
     _hooks.loadCachedPoems()
-        .then(this, withCachedPoems)
-        .onCanceled(this, [withCachedPoems] { withCachedPoems(std::nullopt); });
+        .onCanceled([] { return std::optional<PoemList>(); })
+        .then(QtFuture::Launch::Async, prepare)
+        .then(this, withPrepared);
 }
 
 void HomeState::_failLoading(const QString &asset, const QString &why)
@@ -463,13 +507,31 @@ void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale, c
 
 void HomeState::_selectPoemAndRead(const Poem &poem, const LocaleItem &locale)
 {
-    // Looks the poem up in the filtered list without materialising it as poems.
+    // Looks the poem up in the filtered list without materialising it as poems. With
+    // unique ids a poem of the corpus is found by its place, comparing integers only.
     const SearchResult &filtered = _filteredPoems();
     qsizetype found = -1;
-    for (size_t i = 0; i < filtered.size() && found < 0; ++i)
-        if (_poems.at(filtered[i].index).id == poem.id)
-            found = qsizetype(i);
+    const qsizetype place = _placeInCorpus(poem);
+    if (place >= 0) {
+        for (size_t i = 0; i < filtered.size() && found < 0; ++i)
+            if (filtered[i].index == place)
+                found = qsizetype(i);
+    } else {
+        for (size_t i = 0; i < filtered.size() && found < 0; ++i)
+            if (_poems.at(filtered[i].index).id == poem.id)
+                found = qsizetype(i);
+    }
     _selectFound(poem, locale, found);
+}
+
+qsizetype HomeState::_placeInCorpus(const Poem &poem) const
+{
+    if (!_searchIndex || !_searchIndex->idsUnique() || _poems.isEmpty())
+        return -1;
+    const Poem *first = _poems.constData();
+    if (&poem < first || &poem >= first + _poems.size())
+        return -1;
+    return qsizetype(&poem - first);
 }
 
 void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizetype found)
@@ -491,7 +553,8 @@ void HomeState::_selectFound(const Poem &poem, const LocaleItem &locale, qsizety
         _filters.author.reset();
         _filters.theme.reset();
         _filters.emotion.reset();
-        const qsizetype inCorpus = _findInCorpus(poem.id);
+        const qsizetype place = _placeInCorpus(poem);
+        const qsizetype inCorpus = place >= 0 ? place : _findInCorpus(poem.id);
         _selectedIndex = int(std::max<qsizetype>(inCorpus, 0));
     } else {
         _selectedIndex = int(found);
@@ -874,8 +937,9 @@ void HomeState::stepPoem(int delta)
     if (filtered.empty() || !_activeLocale)
         return;
     const Poem *current = currentPoem();
-    int position = 0;
-    for (size_t i = 0; current && i < filtered.size(); ++i)
+    // With unique ids the current poem's first entry is the current entry itself.
+    int position = _searchIndex->idsUnique() ? currentFilteredPosition() : 0;
+    for (size_t i = 0; !_searchIndex->idsUnique() && current && i < filtered.size(); ++i)
         if (_poems.at(filtered[i].index).id == current->id) {
             position = int(i);
             break;
@@ -883,7 +947,10 @@ void HomeState::stepPoem(int delta)
     const int next = steppedPosition(position, delta, int(filtered.size()));
     // A copy: selecting may drop the memo that `filtered` refers to.
     const Poem poem = _poems.at(filtered[size_t(next)].index);
-    _selectPoemAndRead(poem, *_activeLocale);
+    if (_searchIndex->idsUnique())
+        _selectFound(poem, *_activeLocale, next);
+    else
+        _selectPoemAndRead(poem, *_activeLocale);
 }
 
 void HomeState::readPoem()

@@ -137,8 +137,9 @@ public:
     void setBaseAddress(const QUrl &address) { _baseAddress = address; }
 
     // ---- Loading ----
-    // Reads the three assets, waits for the cached corpus, the saved version and the saved
-    // values in order, then applies everything in one change. A broken asset leaves the
+    // Reads and parses the three assets and the cached corpus on workers (started at once,
+    // so they overlap the building of the widgets), waits for the saved version and the
+    // saved values, then applies everything in one change. A broken asset leaves the
     // screen loading, logs why and names the file in loadFailure(). Emits loadingFinished() after the change. Runs once;
     // later calls do nothing.
     void _loadData();
@@ -356,6 +357,9 @@ private:
     void _saveAnnotationToggles() const;
     void _stopRecitation();
     qsizetype _findInCorpus(const QString &key) const;
+    // The poem's index in _poems when it is one of the corpus's own records and ids are
+    // unique, else -1.
+    qsizetype _placeInCorpus(const Poem &poem) const;
 
     Clock *_clock;
     BinaryMessenger *_messenger;

@@ -51,8 +51,23 @@ PoemCardTexts poemCardTexts(const Poem &poem, const LocaleItem &locale,
     return texts;
 }
 
+namespace {
+
+// The word gloss is English (CC-CEDICT) whatever the locale; its caption is a fixed
+// bilingual text, in the locale's script for Chinese.
+QString wordGlossCaption(const QString &code)
+{
+    if (code == QLatin1String("zh-TW") || code == QLatin1String("zh-HK"))
+        return QStringLiteral("詞義");
+    if (code.startsWith(QLatin1String("zh")))
+        return QStringLiteral("词义");
+    return QStringLiteral("Word");
+}
+
+} // namespace
+
 InspectorTexts inspectorTexts(const CharAnnotation &annotation, const QString &word,
-                              const QString &code)
+                              const QString &code, const QString &wordGloss)
 {
     auto t = [&code](const char *key) { return I18nExtra::t(code, QString::fromLatin1(key)); };
     InspectorTexts texts;
@@ -66,6 +81,8 @@ InspectorTexts inspectorTexts(const CharAnnotation &annotation, const QString &w
     texts.readChar = t("readChar") + QStringLiteral("「") + annotation.character + QStringLiteral("」");
     if (word.size() >= 2)
         texts.readWord = t("readWord") + QStringLiteral("「") + word + QStringLiteral("」");
+    if (word.size() >= 2 && !wordGloss.isEmpty())
+        texts.wordGloss = wordGlossCaption(code) + QStringLiteral("「") + word + QStringLiteral("」: ") + wordGloss;
     return texts;
 }
 

@@ -44,11 +44,12 @@ struct InspectorTexts {
     QString readings;     // "拼音 chuáng · 注音 ㄔㄨㄤˊ · 粤拼 cong4"
     QString codes;        // "仓颉: ID ｜ 速成: D"
     QString gloss;        // "释义: bed", "" without a definition
+    QString wordGloss;    // "词义「床前」: in front of the bed", "" without a word gloss
     QString readChar;     // "读单字「床」"
     QString readWord;     // "读词语「床前」", "" for a word of fewer than two code units
 };
 InspectorTexts inspectorTexts(const CharAnnotation &annotation, const QString &word,
-                              const QString &localeCode);
+                              const QString &localeCode, const QString &wordGloss = {});
 
 // With a non-empty notes title: alone for "zh…" locales or when equal to the poem's
 // title, else "notes title (poem title)". Otherwise the poem's title.

@@ -1,5 +1,7 @@
 #include "core/state/search_index.h"
 
+#include <QSet>
+
 #include "core/models/char_lexicon.h"
 #include "core/models/locale_item.h"
 #include "core/state/script_fold.h"
@@ -447,6 +449,16 @@ SearchIndex SearchIndex::build(const PoemList &poems, qsizetype segmentRecords)
         index._themeIds.push_back(intern(index._themeDict, poem.theme));
         index._emotionIds.push_back(intern(index._emotionDict, poem.emotion));
         index._authorIds.push_back(intern(index._authorDict, poem.authorSc));
+    }
+    QSet<QString> ids;
+    ids.reserve(count);
+    for (const Poem &poem : poems) {
+        const qsizetype before = ids.size();
+        ids.insert(poem.id);
+        if (ids.size() == before) {
+            index._idsUnique = false;
+            break;
+        }
     }
     segments.waitForFinished();
     return index;

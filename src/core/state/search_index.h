@@ -106,6 +106,9 @@ public:
     bool isEmpty() const { return _poems.isEmpty(); }
     const PoemList &poems() const { return _poems; }
     PoemSearchEntry entry(qsizetype index) const;
+    // True when no two poems share an id: a poem's first entry with its id is then the
+    // poem itself, and selection needs no search by id.
+    bool idsUnique() const { return _idsUnique; }
 
     // The filtered and ranked list: passing poems in corpus order for an empty (or blank)
     // query, otherwise the poems with a positive score by descending score, corpus order
@@ -159,6 +162,7 @@ private:
     // Interned filter values per poem: dynastySc, theme, emotion, authorSc.
     std::vector<qint32> _dynastyIds, _themeIds, _emotionIds, _authorIds;
     QHash<QString, qint32> _dynastyDict, _themeDict, _emotionDict, _authorDict;
+    bool _idsUnique = true;
     std::unique_ptr<const SoundIndex> _sound;
     std::unique_ptr<const ScriptFold> _fold;
 };
