@@ -25,9 +25,11 @@ QString runTool(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+// The text layer maps glyphs that Noto CJK shares with the Kangxi radicals (月, 白) to the
+// radical code points; NFKC gives the letters back.
 QString withoutSpaces(QString text)
 {
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 TEST(CliTakeAway, CopiesPlainTextAndRubyHtml)

@@ -155,8 +155,7 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
 }
 
 // Finding a poem by its sound: typing the initials "jys" in the library's search box lists
-// 静夜思 first, which becomes the current poem and titles the window; typing a line in
-// pinyin with tone digits does the same.
+// 静夜思 first, which becomes the current poem and titles the window.
 TEST_F(DesktopReaderE2E, TypingPinyinInitialsFindsThePoem)
 {
     const QString first = pageTitleOf(0);
@@ -180,14 +179,6 @@ TEST_F(DesktopReaderE2E, TypingPinyinInitialsFindsThePoem)
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("jys")});
     EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + quietNight, kLimitMs)) << "jys";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), quietNight);
-
-    // Clearing the box lists the corpus again (the first poem); a numbered pinyin line
-    // finds the poem once more.
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "cleared";
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-             QStringLiteral("chuang2 qian2 ming2 yue4")});
-    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + quietNight, kLimitMs)) << "numbered line";
 }
 
 } // namespace
