@@ -93,5 +93,32 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), second);
 }
 
+// Finding a poem by its sound: typing the initials "jys" in the library's search box lists
+// 静夜思 first, which becomes the current poem and titles the window.
+TEST_F(DesktopReaderE2E, TypingPinyinInitialsFindsThePoem)
+{
+    const QString first = pageTitleOf(0);
+    const QString quietNight = pageTitleOf(10); // 静夜思
+    ASSERT_FALSE(first.isEmpty() || quietNight.isEmpty());
+    ASSERT_NE(first, quietNight);
+
+    verso.setProcessEnvironment(environment);
+    verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
+    ASSERT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "no first poem";
+    QString window;
+    for (const QString &candidate : xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                             QString::number(verso.processId())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
+            window = candidate;
+    ASSERT_FALSE(window.isEmpty());
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("jys")});
+    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + quietNight, kLimitMs)) << "jys";
+    EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), quietNight);
+}
+
 } // namespace
 } // namespace verso

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using verso::KaraokeHighlight;
@@ -375,6 +376,40 @@ TEST_F(TtsServiceTest, PositionReportsWalkTheHighlightForwardWithoutTimings)
     EXPECT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end());
     // Every character but the punctuation is lit, in order.
     EXPECT_EQ(starts, QList<int>({1, 2, 3, 4, 6, 7, 8, 9, 10}));
+}
+
+// The speech rate reaches the player of every piece, clamped to 0.75..1.5; positions stay
+// in the piece's own time, so the highlight walks the same characters at every rate.
+TEST_F(TtsServiceTest, SpeechRateReachesThePlayerAndTheHighlightKeepsStep)
+{
+    const QString text = QStringLiteral("春眠不觉晓，处处闻啼鸟。");
+    QList<QList<int>> walks;
+    for (double rate : {0.75, 1.0, 1.5}) {
+        SCOPED_TRACE(rate);
+        service->setSpeechRate(rate);
+        service->playPoem(kZh, text);
+        ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
+        ASSERT_FALSE(player->rates.isEmpty());
+        EXPECT_EQ(player->rates.last(), rate);
+        player->reportDuration(1200);
+        QList<int> starts;
+        const QMetaObject::Connection c = QObject::connect(service.get(), &VersoTtsService::highlightChanged,
+                                                           service.get(), [&] { starts.append(service->highlight()->start); });
+        for (int p = 0; p <= 1200; p += 20)
+            player->reportPosition(p);
+        QObject::disconnect(c);
+        walks.append(starts);
+        service->stop();
+        ASSERT_TRUE(waitForState(PoemPlaybackState::idle));
+    }
+    EXPECT_EQ(walks.at(0), walks.at(1));
+    EXPECT_EQ(walks.at(2), walks.at(1));
+    const std::pair<double, double> clamps[] = {{3.0, 1.5}, {0.1, 0.75}, {std::nan(""), 1.0}, {1.25, 1.25}};
+    for (const auto &[asked, applied] : clamps) {
+        service->setSpeechRate(asked);
+        EXPECT_EQ(service->speechRate(), applied);
+        EXPECT_EQ(player->rates.last(), applied); // at once, not only for the next piece
+    }
 }
 
 TEST_F(TtsServiceTest, WordTimingsDriveTheHighlightAndAreCached)

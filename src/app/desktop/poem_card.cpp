@@ -1,5 +1,6 @@
 #include "app/desktop/poem_card.h"
 
+#include "app/desktop/poem_take_away.h"
 #include "app/desktop/poem_view.h"
 #include "app/kit/chips.h"
 #include "app/kit/flow_layout.h"
@@ -96,6 +97,8 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent)
     _source = plainLabel(content);
     _source->setProperty("textRole", QStringLiteral("muted"));
     column->addWidget(_source);
+    _takeAway = new PoemTakeAway(state, this);
+    column->addWidget(_takeAway->button(), 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     VersoTtsService *tts = state->tts();

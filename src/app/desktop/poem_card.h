@@ -18,6 +18,7 @@ namespace verso {
 
 class FlowLayout;
 class HomeState;
+class PoemTakeAway;
 class PoemView;
 struct Poem;
 struct LocaleItem;
@@ -42,6 +43,8 @@ public:
     QList<QAbstractButton *> metaChips() const { return _chips; }
     // What the recitation row shows: "read", "loading", "playing" or "paused".
     QString recitationMode() const { return _mode; }
+    // Copy, print, export and learn (the "More" button and Ctrl+C, Ctrl+P).
+    PoemTakeAway *takeAway() const { return _takeAway; }
 
     // The displayed title of a poem in a locale (the cached notes' title rule).
     static QString displayTitle(const Poem &poem, const LocaleItem &locale);
@@ -64,6 +67,7 @@ private:
     QScrollArea *_strip;
     PoemView *_vertical;
     QLabel *_source;
+    PoemTakeAway *_takeAway;
     QString _mode;
     QString _rowKey;
     QString _colourKey;
