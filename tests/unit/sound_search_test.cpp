@@ -142,12 +142,13 @@ TEST(SoundSearch, WithoutALexiconTheIndexSearchesTextOnly)
 
 TEST(SoundSearch, FiltersApplyToSoundMatches)
 {
-    SearchFilters filters;
-    filters.author = QStringLiteral("杜甫");
-    for (const SearchHit &hit : builtInIndex().search(filters, QStringLiteral("ming yue")))
+    SearchFilters duFu;
+    duFu.author.emplace(QStringLiteral("杜甫"));
+    for (const SearchHit &hit : builtInIndex().search(duFu, QStringLiteral("ming yue")))
         EXPECT_EQ(builtIn().poems.at(hit.index).authorSc, QStringLiteral("杜甫"));
-    filters.author = QStringLiteral("no such poet");
-    EXPECT_TRUE(builtInIndex().search(filters, QStringLiteral("ming yue")).empty());
+    SearchFilters nobody;
+    nobody.author.emplace(QStringLiteral("no such poet"));
+    EXPECT_TRUE(builtInIndex().search(nobody, QStringLiteral("ming yue")).empty());
 }
 
 // ---- The query reader ----
