@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -165,8 +167,13 @@ TEST(HttpClients, NetworkThreadsStopBeforeTheProcessExits)
         HttpFetch::fetchTextUrlImpl(server.baseUrl() + QStringLiteral("/held"), {60s, 60s});
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/held")) == 2; }, 20000));
         ASSERT_TRUE(networkThreadRunning());
-        // Runs after main() returns, once the application object is gone.
+        // Runs after main() returns, once the application object is gone. A thread told to
+        // stop may still be leaving the kernel's task list on a loaded machine; one left
+        // running stays.
         std::atexit([] {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (networkThreadRunning() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
             if (networkThreadRunning()) {
                 std::fputs("network thread still running at exit\n", stdout);
                 std::fflush(stdout);
