@@ -52,7 +52,8 @@ void endThreadClient()
 // application.
 void abandonMainThreadClient()
 {
-    auto *kept = new std::vector<PendingPromise>; // deliberately never freed
+    // Deliberately never freed; held by a static so that it stays reachable to the end.
+    static auto *kept = new std::vector<PendingPromise>;
     for (const std::weak_ptr<QPromise<HttpResponse>> &weak : pendingPromises)
         if (PendingPromise promise = weak.lock())
             kept->push_back(std::move(promise));
