@@ -304,7 +304,7 @@ void HomeState::_loadData()
                                  _hooks.currentLocale());
 
             const int initial =
-                routeSlug ? int(std::max<qsizetype>(indexOfPoemBySlug(poems, *routeSlug), 0)) : 0;
+                routeSlug ? int(std::max<qsizetype>(shared->index->indexOfSlug(*routeSlug), 0)) : 0;
 
             // Apply everything in one change.
             _poems = poems;
@@ -577,7 +577,10 @@ void HomeState::_openPoemBySlug(const QString &slug)
 {
     if (_poems.isEmpty() || !_activeLocale)
         return;
-    const qsizetype found = indexOfPoemBySlug(_poems, slug);
+    // The index's map answers when it was built for this very list (it always is once
+    // loaded); the walk of the corpus is the same rule.
+    const bool indexed = _searchIndex && _searchIndex->poems().constData() == _poems.constData();
+    const qsizetype found = indexed ? _searchIndex->indexOfSlug(slug) : indexOfPoemBySlug(_poems, slug);
     if (found >= 0)
         _selectPoemAndRead(_poems.at(found), *_activeLocale);
 }

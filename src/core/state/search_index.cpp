@@ -450,6 +450,7 @@ SearchIndex SearchIndex::build(const PoemList &poems, qsizetype segmentRecords)
         index._emotionIds.push_back(intern(index._emotionDict, poem.emotion));
         index._authorIds.push_back(intern(index._authorDict, poem.authorSc));
     }
+    index._slugs = PoemSlugIndex(poems);
     QSet<QString> ids;
     ids.reserve(count);
     for (const Poem &poem : poems) {

@@ -21,6 +21,7 @@
 //
 // The index is immutable after build() and may be read from any thread.
 #include "core/models/poem.h"
+#include "core/state/poem_slug_index.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -109,6 +110,8 @@ public:
     // True when no two poems share an id: a poem's first entry with its id is then the
     // poem itself, and selection needs no search by id.
     bool idsUnique() const { return _idsUnique; }
+    // The first poem whose slug or id matches a deep link's slug (PoemSlugIndex), or -1.
+    qsizetype indexOfSlug(const QString &slug) const { return _slugs.indexOf(_poems, slug); }
 
     // The filtered and ranked list: passing poems in corpus order for an empty (or blank)
     // query, otherwise the poems with a positive score by descending score, corpus order
@@ -163,6 +166,7 @@ private:
     std::vector<qint32> _dynastyIds, _themeIds, _emotionIds, _authorIds;
     QHash<QString, qint32> _dynastyDict, _themeDict, _emotionDict, _authorDict;
     bool _idsUnique = true;
+    PoemSlugIndex _slugs;
     std::unique_ptr<const SoundIndex> _sound;
     std::unique_ptr<const ScriptFold> _fold;
 };
