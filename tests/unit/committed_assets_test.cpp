@@ -176,8 +176,8 @@ TEST_F(CommittedAssets, EveryPoemReadsEveryHanLetterInContextWithItsTone)
             qsizetype letters = 0;
             for (const QString &c : PoemReadings::characters(texts[i]))
                 letters += PoemReadings::takesSyllable(c);
-            const QStringList py = p.pinyin[i].split(u' ', Qt::SkipEmptyParts);
-            const QStringList jp = p.jyutping[i].split(u' ', Qt::SkipEmptyParts);
+            const QStringList py = p.pinyin.value(i).split(u' ', Qt::SkipEmptyParts);
+            const QStringList jp = p.jyutping.value(i).split(u' ', Qt::SkipEmptyParts);
             if (py.size() != letters || jp.size() != letters)
                 faults << p.id + u": "_s + texts[i] + u": syllables do not match the letters"_s;
             for (const QString &s : py)
