@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <iostream>
+#include <map>
 #include <memory>
 
 using namespace verso;
@@ -204,6 +206,39 @@ void BM_HighlightStepToFrame(benchmark::State &state)
 }
 BENCHMARK(BM_HighlightStepToFrame)->Unit(benchmark::kMicrosecond);
 
+// Prints each figure as a ratio to its anchor, both from this run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            _times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (const auto share = run.counters.find("area_share"); share != run.counters.end())
+                _areaShare = share->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto ratio = [this](const char *figure, const char *anchor) {
+            const double a = _times[anchor];
+            return a > 0 ? _times[figure] / a : 0.0;
+        };
+        std::cout << "\nfull paint / plain drawText of the same characters: "
+                  << ratio("BM_PoemViewFullPaint", "BM_Anchor_PlainDrawTextLines") << "x\n"
+                  << "karaoke step repaint / full paint: "
+                  << 100 * ratio("BM_KaraokeStepRepaint", "BM_PoemViewFullPaint") << " % (repainted area "
+                  << 100 * _areaShare << " % of the view)\n"
+                  << "highlight step to painted frame / full frame through the event loop: "
+                  << ratio("BM_HighlightStepToFrame", "BM_PoemViewFullFrame") << "x\n";
+    }
+
+private:
+    std::map<std::string, double> _times;
+    double _areaShare = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,7 +249,8 @@ int main(int argc, char **argv)
     FontRegistry::install();
     fixture();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

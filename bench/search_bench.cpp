@@ -6,6 +6,7 @@
 //
 // Corpus: $VERSO_BENCH_CORPUS (e.g. from `scripts/build-assets --full FILE`), else the
 // built-in corpus repeated with varied ids and titles up to about 330,000 poems.
+#include "core/models/char_lexicon.h"
 #include "core/models/poem_corpus.h"
 #include "core/platform/asset_bundle.h"
 #include "core/state/home_state.h"
@@ -64,10 +65,43 @@ PoemList loadCorpus()
     return poems;
 }
 
+CharLexicon loadLexicon()
+{
+    QString file = QStringLiteral(VERSO_BUILD_DIR "/data/assets/data/char_lexicon.json");
+    if (!QFile::exists(file))
+        file = QStringLiteral(VERSO_SOURCE_DIR "/assets/data/char_lexicon.json");
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::cerr << "no lexicon\n";
+        std::exit(1);
+    }
+    return CharLexicon::fromJson(QByteArrayView(in.readAll())).value_or(CharLexicon());
+}
+
+// A sound query and the Han text it stands for, whose memmem pass is its floor.
+struct SoundQueryCase {
+    std::string name;
+    QString sound;
+    QString han;
+};
+
 struct Fixture {
     PoemList poems = loadCorpus();
     SearchIndex index = SearchIndex::build(poems);
+    // The same corpus found by sound and in any script as well.
+    SearchIndex soundIndex = SearchIndex::build(poems, loadLexicon());
     std::vector<std::pair<std::string, QString>> queries;
+    std::vector<SoundQueryCase> soundQueries = {
+        {"mingyue", QStringLiteral("mingyue"), QStringLiteral("明月")},
+        {"numbered", QStringLiteral("ming2 yue4"), QStringLiteral("明月")},
+        {"marked", QStringLiteral("míng yuè"), QStringLiteral("明月")},
+        {"initials", QStringLiteral("jys"), QStringLiteral("静夜思")},
+        {"title", QStringLiteral("jingyesi"), QStringLiteral("静夜思")},
+        {"line", QStringLiteral("chuang qian ming yue guang"), QStringLiteral("床前明月光")},
+        {"one", QStringLiteral("yue"), QStringLiteral("月")},
+        {"jyutping", QStringLiteral("ming4 jyut6"), QStringLiteral("明月")},
+        {"hongkong", QStringLiteral("牀前明月光"), QStringLiteral("床前明月光")},
+    };
 
     Fixture()
     {
@@ -131,6 +165,8 @@ void BM_Search(benchmark::State &state, size_t query)
     state.counters["hits"] = double(hits);
 }
 
+size_t floorPass(const QList<QByteArrayView> &segments, const QByteArray &needle);
+
 // The floor: find every occurrence with memmem over the same bytes.
 void BM_Floor(benchmark::State &state, size_t query)
 {
@@ -139,21 +175,55 @@ void BM_Floor(benchmark::State &state, size_t query)
     const QList<QByteArrayView> segments = f.index.textSegments();
     size_t occurrences = 0;
     for (auto _ : state) {
-        occurrences = 0;
-        for (const QByteArrayView buffer : segments) {
-            const char *at = buffer.data();
-            const char *end = buffer.data() + buffer.size();
-            while (at < end) {
-                const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
-                if (!hit)
-                    break;
-                ++occurrences;
-                at = static_cast<const char *>(hit) + needle.size();
-            }
-        }
+        occurrences = floorPass(segments, needle);
         benchmark::DoNotOptimize(occurrences);
     }
     state.counters["occurrences"] = double(occurrences);
+}
+
+// A sound (or other-script) query through the index that finds by sound.
+void BM_Sound(benchmark::State &state, size_t query)
+{
+    const Fixture &f = fixture();
+    const QString &text = f.soundQueries[query].sound;
+    size_t hits = 0;
+    for (auto _ : state) {
+        SearchResult result = f.soundIndex.search({}, text);
+        hits = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["hits"] = double(hits);
+}
+
+// The memmem floor of the Han text the sound query stands for.
+void BM_SoundFloor(benchmark::State &state, size_t query)
+{
+    const Fixture &f = fixture();
+    const QByteArray needle = SearchIndex::normalizeQuery(f.soundQueries[query].han).toUtf8();
+    const QList<QByteArrayView> segments = f.index.textSegments();
+    size_t occurrences = 0;
+    for (auto _ : state) {
+        occurrences = floorPass(segments, needle);
+        benchmark::DoNotOptimize(occurrences);
+    }
+    state.counters["occurrences"] = double(occurrences);
+}
+
+size_t floorPass(const QList<QByteArrayView> &segments, const QByteArray &needle)
+{
+    size_t occurrences = 0;
+    for (const QByteArrayView buffer : segments) {
+        const char *at = buffer.data();
+        const char *end = buffer.data() + buffer.size();
+        while (at < end) {
+            const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
+            if (!hit)
+                break;
+            ++occurrences;
+            at = static_cast<const char *>(hit) + needle.size();
+        }
+    }
+    return occurrences;
 }
 
 // The scan the index replaces, same result.
@@ -296,6 +366,20 @@ public:
                   << "x (" << total / 1048576.0 << " MiB)\n";
         if (cheapestFloor > 0)
             std::cout << "  memo hit / cheapest floor: " << time("BM_MemoHit") / cheapestFloor << "x\n";
+        std::cout << "\nsound and script search / memmem floor of the same Han text (same run):\n";
+        double worstSound = 0;
+        for (const SoundQueryCase &q : fixture().soundQueries) {
+            const double sound = time("BM_Sound/" + q.name);
+            const double floor = time("BM_SoundFloor/" + q.name);
+            const double ratio = floor > 0 ? sound / floor : 0;
+            worstSound = std::max(worstSound, ratio);
+            std::cout << "  " << q.name << " [" << q.sound.toStdString() << " ~ " << q.han.toStdString()
+                      << "]: " << ratio << "x\n";
+        }
+        std::cout << "  worst sound search / floor: " << worstSound << "x (goal <= 2)\n";
+        std::cout << "  index that finds by sound / text index: "
+                  << double(fixture().soundIndex.memoryBytes()) / total << "x (goal <= 1.5; "
+                  << fixture().soundIndex.soundBytes() / 1048576.0 << " MiB of sounds)\n";
     }
 
 private:
@@ -332,6 +416,15 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_UiThread/" + name).c_str(),
                                      [i](benchmark::State &s) { BM_UiThread(s, i); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (size_t i = 0; i < fixture().soundQueries.size(); ++i) {
+        const std::string &name = fixture().soundQueries[i].name;
+        benchmark::RegisterBenchmark(("BM_Sound/" + name).c_str(),
+                                     [i](benchmark::State &s) { BM_Sound(s, i); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_SoundFloor/" + name).c_str(),
+                                     [i](benchmark::State &s) { BM_SoundFloor(s, i); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_MemoHit", BM_MemoHit)->Unit(benchmark::kMicrosecond);

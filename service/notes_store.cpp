@@ -1,10 +1,10 @@
 #include "notes_store.h"
 
+#include "core/services/poem_notes_service.h"
+
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 namespace verso::service {
@@ -13,29 +13,6 @@ namespace {
 
 // Larger files are not notes; refusing them keeps one bad file from eating memory.
 constexpr qint64 maximumNotesBytes = 4 * 1024 * 1024;
-
-QString textOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        const auto whole = static_cast<qint64>(number);
-        return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -54,13 +31,9 @@ NotesLookup lookUpNotes(const std::filesystem::path &contentFolder, std::string_
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return NotesLookup::Damaged;
 
-    const QJsonObject notes = document.object();
-    QJsonObject reply;
-    for (const char *key : {"title", "author", "theme", "emotion", "translation", "appreciation", "notes"}) {
-        const QString name = QString::fromLatin1(key);
-        reply.insert(name, textOf(notes.value(name)));
-    }
-    reply.insert(QStringLiteral("hasExternal"), notes.value(QStringLiteral("hasExternal")) == QJsonValue(true));
+    // The reader's own record reader: the same eight keys, the same defaults, and numbers
+    // of any size turned into text without an out-of-range cast.
+    const QJsonObject reply = PoemNotesResult::fromJson(document.object()).toJson();
     json = QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
     return NotesLookup::Found;
 }

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "core/models/poem_corpus.h"
 #include "core/platform/asset_bundle.h"
+#include "core/state/home_state.h"
 
 #include <algorithm>
 
@@ -25,15 +26,11 @@ std::optional<PoemList> loadCorpus(const Options &options, QString *error)
 
 std::optional<Poem> findPoem(const PoemList &poems, const QString &idOrSlug)
 {
-    auto byId = std::find_if(poems.begin(), poems.end(),
-                             [&](const Poem &poem) { return poem.id == idOrSlug; });
-    if (byId != poems.end())
-        return *byId;
-    auto bySlug = std::find_if(poems.begin(), poems.end(),
-                               [&](const Poem &poem) { return poem.slug == idOrSlug; });
-    if (bySlug != poems.end())
-        return *bySlug;
-    return std::nullopt;
+    // The reader's own lookup, so a slug that opens a poem there names it here too.
+    const qsizetype index = indexOfPoemBySlug(poems, idOrSlug);
+    if (index < 0)
+        return std::nullopt;
+    return poems.at(index);
 }
 
 std::optional<Poem> poemFromOptions(const Options &options, QString *error)

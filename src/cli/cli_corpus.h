@@ -13,7 +13,8 @@ class Options;
 // The poems, or nothing with a one-line reason in `error`.
 std::optional<PoemList> loadCorpus(const Options &options, QString *error);
 
-// The poem whose id, else whose slug, equals `idOrSlug`.
+// The first poem whose slug or id equals `idOrSlug`, ignoring case and surrounding blanks
+// (indexOfPoemBySlug, the reader's lookup).
 std::optional<Poem> findPoem(const PoemList &poems, const QString &idOrSlug);
 
 // Loads the corpus and finds "--poem ID_OR_SLUG" in it; `error` says why not.

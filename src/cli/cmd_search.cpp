@@ -1,6 +1,8 @@
 // verso-cli search: the library's filtered and ranked list as [{"id", "score"}].
 #include "cli/cli_corpus.h"
 #include "cli/command.h"
+#include "core/models/char_lexicon.h"
+#include "core/platform/asset_bundle.h"
 #include "core/state/search_index.h"
 
 #include <QJsonArray>
@@ -37,7 +39,14 @@ int search(const QStringList &args)
     const std::optional<PoemList> poems = loadCorpus(options, &error);
     if (!poems)
         return fail(error);
-    const SearchIndex index = SearchIndex::build(*poems);
+    // The built-in lexicon reads authors and poems without readings of their own.
+    const auto bytes = AssetBundle::read(QStringLiteral("assets/data/char_lexicon.json"));
+    if (!bytes)
+        return fail(QStringLiteral("the built-in lexicon is missing"));
+    const std::optional<CharLexicon> lexicon = CharLexicon::fromJson(QByteArrayView(*bytes), &error);
+    if (!lexicon)
+        return fail(error);
+    const SearchIndex index = SearchIndex::build(*poems, *lexicon);
     QJsonArray result;
     for (const SearchHit &hit : index.search(filters, options.value(QStringLiteral("query"))))
         result.append(QJsonObject{{QStringLiteral("id"), poems->at(hit.index).id},
@@ -50,7 +59,8 @@ int search(const QStringList &args)
 
 VERSO_CLI_COMMAND("search",
                   "[--query Q] [--scope all|title|author] [--era E] [--dynasty D] [--theme T] "
-                  "[--emotion M] [--author A] [--corpus FILE]: ranked [{id, score}]",
+                  "[--emotion M] [--author A] [--corpus FILE]: ranked [{id, score}]; Q may be Han text in "
+                  "any script, pinyin (jingyesi, jys, ming2 yue4, míng yuè) or jyutping (cong4)",
                   search);
 
 } // namespace verso::cli

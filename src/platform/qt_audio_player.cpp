@@ -72,6 +72,11 @@ void QtAudioPlayer::_play(const QUrl &source, Completion started)
     _player->play();
 }
 
+void QtAudioPlayer::setPlaybackRate(double rate)
+{
+    _player->setPlaybackRate(rate);
+}
+
 void QtAudioPlayer::pause(Completion done)
 {
     _player->pause();

@@ -26,6 +26,7 @@ public:
     void pause(Completion done) override;
     void resume(Completion done) override;
     void stop(Completion done) override;
+    void setPlaybackRate(double rate) override;
 
     void setStartLimit(std::chrono::milliseconds limit) { _startLimit = limit; }
 

@@ -3,91 +3,33 @@
 // titles the X window after that poem.
 #include "support/service_process.h"
 #include "support/test_paths.h"
+#include "support/xvfb_session.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace verso {
 namespace {
 
-constexpr int kLimitMs = 30000;
-
-bool waitForLine(QProcess &process, const QString &needle, int limitMs)
-{
-    process.setReadChannel(QProcess::StandardError);
-    QDeadlineTimer deadline(limitMs);
-    while (!deadline.hasExpired()) {
-        while (process.canReadLine())
-            if (QString::fromUtf8(process.readLine()).contains(needle))
-                return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return false;
-}
-
-QString runTool(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess tool;
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kLimitMs))
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
+using test::kXvfbLimitMs;
+using test::waitForLine;
 
 class DesktopReaderE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.start()) << service.errorString().toStdString();
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(xvfb.waitForStarted());
-        xvfb.setReadChannel(QProcess::StandardOutput);
-        QDeadlineTimer deadline(kLimitMs);
-        while (!xvfb.canReadLine() && !deadline.hasExpired())
-            xvfb.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        const QString display = QString::fromUtf8(xvfb.readLine()).trimmed();
-        ASSERT_FALSE(display.isEmpty());
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("verso.runner.info=true"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        environment.insert(QStringLiteral("VERSO_HOME_ROOT"), home.path());
-        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
-        environment.remove(QStringLiteral("LC_ALL"));
-        environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
-        environment.remove(QStringLiteral("VERSO_DATA_DIR"));
+        ASSERT_TRUE(x.start({.language = QStringLiteral("zh_CN")})) << x.errorString().toStdString();
+        x.environment().insert(QStringLiteral("VERSO_SERVICE_URL"), service.baseUrlText());
     }
 
-    void TearDown() override
-    {
-        for (QProcess *process : {&verso, &xvfb}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(kLimitMs))
-                    process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    void TearDown() override { test::stopProcess(verso); }
 
-    QString xdotool(const QStringList &arguments)
-    {
-        return runTool(QStringLiteral("xdotool"), arguments, environment).trimmed();
-    }
+    QString xdotool(const QStringList &arguments) { return x.xdotool(arguments); }
 
     // The page title of a corpus poem in zh-CN, as verso-cli computes it.
     QString pageTitleOf(int corpusIndex)
@@ -101,18 +43,43 @@ protected:
                                .toObject()
                                .value(QStringLiteral("id"))
                                .toString();
-        const QString output = runTool(test::buildPath(QStringLiteral("verso-cli")),
-                                       {QStringLiteral("page-title"), QStringLiteral("--poem"), id,
-                                        QStringLiteral("--locale"), QStringLiteral("zh-CN")},
-                                       environment);
+        return pageTitleOf(id);
+    }
+    // The same for a poem named by its id or slug.
+    QString pageTitleOf(const QString &id)
+    {
+        const QString output = x.run(test::buildPath(QStringLiteral("verso-cli")),
+                                     {QStringLiteral("page-title"), QStringLiteral("--poem"), id,
+                                      QStringLiteral("--locale"), QStringLiteral("zh-CN")});
         return QJsonDocument::fromJson(output.toUtf8()).object().value(QStringLiteral("title")).toString();
     }
 
+    // Starts the reader, waits for `first` to title it and focuses its window; the window.
+    QString startReader(const QString &first)
+    {
+        verso.setProcessEnvironment(x.environment());
+        verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
+        if (!waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + first, kXvfbLimitMs))
+            return {};
+        QString window;
+        const QStringList windows = xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                             QString::number(verso.processId())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &candidate : windows)
+            if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
+                window = candidate;
+        if (!window.isEmpty())
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        return window;
+    }
+    bool titled(const QString &title)
+    {
+        return waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + title, kXvfbLimitMs);
+    }
+
     test::ServiceProcess service;
-    QTemporaryDir home;
-    QProcess xvfb;
+    test::XvfbSession x;
     QProcess verso;
-    QProcessEnvironment environment;
 };
 
 TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
@@ -122,25 +89,14 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
     const QString second = pageTitleOf(1);
     ASSERT_FALSE(first.isEmpty() || second.isEmpty() || third.isEmpty());
 
-    verso.setProcessEnvironment(environment);
-    verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
-    ASSERT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "no first poem";
-
-    QString window;
-    const QStringList windows = xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
-                                         QString::number(verso.processId())})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &candidate : windows)
-        if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
-            window = candidate;
-    ASSERT_FALSE(window.isEmpty()) << windows.join(QLatin1Char(' ')).toStdString();
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    const QString window = startReader(first);
+    ASSERT_FALSE(window.isEmpty()) << "no first poem";
 
     // Keyboard: Ctrl+F, down into the list, two entries further, Enter.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Down"),
              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + third, kLimitMs)) << "keyboard choice";
+    EXPECT_TRUE(titled(third)) << "keyboard choice";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), third);
 
     // Escape leaves the list alone; a second choice by keyboard after a mouse click in the
@@ -150,8 +106,26 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Down"),
              QStringLiteral("Up"), QStringLiteral("Return")});
-    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + second, kLimitMs)) << "second choice";
+    EXPECT_TRUE(titled(second)) << "second choice";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), second);
+}
+
+// Finding a poem by its sound: typing the initials "jys" in the library's search box lists
+// 静夜思 first, which becomes the current poem and titles the window.
+TEST_F(DesktopReaderE2E, TypingPinyinInitialsFindsThePoem)
+{
+    const QString first = pageTitleOf(0);
+    const QString quietNight = pageTitleOf(QStringLiteral("jingyesi-libai"));
+    ASSERT_FALSE(first.isEmpty() || quietNight.isEmpty());
+    ASSERT_NE(first, quietNight);
+
+    const QString window = startReader(first);
+    ASSERT_FALSE(window.isEmpty()) << "no first poem";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("jys")});
+    EXPECT_TRUE(titled(quietNight)) << "jys";
+    EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), quietNight);
 }
 
 } // namespace

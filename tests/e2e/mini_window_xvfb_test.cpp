@@ -5,138 +5,48 @@
 // screen and the X window itself takes the mini rectangle; with one (openbox), the
 // window is marked _NET_WM_STATE_ABOVE.
 #include "support/test_paths.h"
+#include "support/xvfb_session.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace verso {
 namespace {
 
-constexpr int kLimitMs = 30000;
-const QRect kScreen(0, 0, 1366, 768);
+using test::kXvfbLimitMs;
+using test::waitForLine;
 
-bool waitForLine(QProcess &process, QProcess::ProcessChannel channel, const QString &needle, int limitMs,
-                 QString *line = nullptr)
-{
-    process.setReadChannel(channel);
-    QDeadlineTimer deadline(limitMs);
-    while (!deadline.hasExpired()) {
-        while (process.canReadLine()) {
-            const QString text = QString::fromUtf8(process.readLine()).trimmed();
-            if (text.contains(needle)) {
-                if (line)
-                    *line = text;
-                return true;
-            }
-        }
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return false;
-}
+const QRect kScreen(0, 0, 1366, 768);
 
 class MiniWindowXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *tool : {"xdotool", "xwininfo", "xprop", "dbus-daemon"})
+        for (const char *tool : {"xwininfo", "xprop"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool;
-        ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")));
-        _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                              QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QString display;
-        ASSERT_TRUE(waitForLine(_xvfb, QProcess::StandardOutput, QString(), kLimitMs, &display));
-        _environment = QProcessEnvironment::systemEnvironment();
-        _environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-        _environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _home.path());
-        _environment.insert(QStringLiteral("VERSO_HOME_ROOT"), _home.path());
-        _environment.insert(QStringLiteral("VERSO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
-        _environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
-        _environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-        _environment.remove(QStringLiteral("LC_ALL"));
-        _environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
-
-        // A private session bus with the accessibility bus on it.
-        _bus.setProcessEnvironment(_environment);
-        _bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address=1")});
-        QString address;
-        ASSERT_TRUE(waitForLine(_bus, QProcess::StandardOutput, QStringLiteral("unix:"), kLimitMs, &address));
-        _environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        _atspi.setProcessEnvironment(_environment);
-        _atspi.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
-        ASSERT_TRUE(_atspi.waitForStarted());
-        _environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        _environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        _environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        _environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("verso.runner.info=true"));
+        ASSERT_TRUE(_x.start({.accessibility = true, .language = QStringLiteral("en_US")}))
+            << _x.errorString().toStdString();
     }
 
-    void TearDown() override
-    {
-        for (QProcess *process : {&_verso, &_windowManager, &_atspi, &_bus, &_xvfb}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(kLimitMs))
-                    process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    void TearDown() override { test::stopProcess(_verso); }
 
-    QString run(const QString &program, const QStringList &arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(_environment);
-        tool.start(program, arguments);
-        if (!tool.waitForFinished(kLimitMs))
-            return {};
-        return QString::fromUtf8(tool.readAllStandardOutput());
-    }
-
-    void startWindowManager()
-    {
-        _windowManager.setProcessEnvironment(_environment);
-        _windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(_windowManager.waitForStarted());
-        // The manager owns the screen once it sets its supporting-window property.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                      .contains(QStringLiteral("window id")); },
-            kLimitMs));
-    }
+    QString run(const QString &program, const QStringList &arguments) { return _x.run(program, arguments); }
 
     void startVerso()
     {
-        _verso.setProcessEnvironment(_environment);
+        _verso.setProcessEnvironment(_x.environment());
         _verso.start(test::buildPath(QStringLiteral("verso")), {});
-        ASSERT_TRUE(waitForLine(_verso, QProcess::StandardError, QStringLiteral("Window shown"), kLimitMs));
+        ASSERT_TRUE(waitForLine(_verso, QProcess::StandardError, QStringLiteral("Window shown"), kXvfbLimitMs));
         // The first poem is up once the title has been set.
-        ASSERT_TRUE(waitForLine(_verso, QProcess::StandardError, QStringLiteral("Window title:"), kLimitMs));
+        ASSERT_TRUE(waitForLine(_verso, QProcess::StandardError, QStringLiteral("Window title:"), kXvfbLimitMs));
     }
 
     // The reader's client window: its id, and its rectangle in root coordinates.
-    QString windowId()
-    {
-        QString id;
-        // A window manager maps the window a little after the reader has shown it.
-        const bool shown = QTest::qWaitFor([&] {
-            const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                QStringLiteral("--pid"), QString::number(_verso.processId())});
-            id = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-            return !id.isEmpty();
-        }, kLimitMs);
-        return shown ? id : QString();
-    }
+    QString windowId() { return _x.windowOf(_verso.processId()); }
     // With `frame`, the rectangle grows by the window manager's decorations
     // (_NET_FRAME_EXTENTS: left, right, top, bottom).
     QRect clientRect(const QString &id, bool frame = false)
@@ -162,23 +72,17 @@ protected:
     // Clicks the control a screen reader knows by `name`.
     void clickAccessible(const QStringList &names)
     {
-        QStringList arguments{test::sourcePath(QStringLiteral("tests/e2e/support/accessible_centre.py")),
-                              QString::number(_verso.processId()), QStringLiteral("20")};
-        arguments << names;
-        const QStringList point = run(QStringLiteral("/usr/bin/python3"), arguments).split(QLatin1Char(' '));
-        ASSERT_EQ(point.size(), 2) << "no control named " << names.join(QLatin1Char('/')).toStdString();
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), point.at(0).trimmed(), point.at(1).trimmed(),
-                                        QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(_x.clickAccessible(_verso.processId(), names))
+            << "no control named " << names.join(QLatin1Char('/')).toStdString();
     }
 
     bool waitForRect(const QString &id, const QRect &wanted, bool frame = false)
     {
-        return QTest::qWaitFor([&] { return clientRect(id, frame) == wanted; }, kLimitMs);
+        return QTest::qWaitFor([&] { return clientRect(id, frame) == wanted; }, kXvfbLimitMs);
     }
 
-    QTemporaryDir _home;
-    QProcess _xvfb, _bus, _atspi, _windowManager, _verso;
-    QProcessEnvironment _environment;
+    test::XvfbSession _x;
+    QProcess _verso;
 };
 
 std::string describe(const QRect &r)
@@ -208,7 +112,7 @@ TEST_F(MiniWindowXvfbTest, WithAWindowManagerTheMiniWindowStaysAbove)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
         GTEST_SKIP() << "openbox is not installed";
-    startWindowManager();
+    ASSERT_TRUE(_x.startWindowManager());
     startVerso();
     const QString id = windowId();
     ASSERT_FALSE(id.isEmpty());
@@ -222,11 +126,11 @@ TEST_F(MiniWindowXvfbTest, WithAWindowManagerTheMiniWindowStaysAbove)
     // The frame, decorations included, takes the mini rectangle.
     EXPECT_TRUE(waitForRect(id, kMini, true)) << "the framed window never became the mini window: "
                                                << describe(clientRect(id, true)) << " client " << describe(clientRect(id));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }, kLimitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }, kXvfbLimitMs))
         << state().toStdString();
     // Unpinned, it leaves the always-on-top band.
     clickAccessible({QStringLiteral("Unpin")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }, kLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }, kXvfbLimitMs));
     clickAccessible({QStringLiteral("Expand Window")});
     EXPECT_TRUE(waitForRect(id, full, true));
 }

@@ -4,6 +4,7 @@
 // widening the window again keeps the poem.
 #include "support/service_process.h"
 #include "support/test_paths.h"
+#include "support/xvfb_session.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -11,39 +12,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace verso {
 namespace {
 
-constexpr int kLimitMs = 30000;
+constexpr int kLimitMs = test::kXvfbLimitMs;
 constexpr int kNarrowWidth = 600;
 constexpr int kNarrowHeight = 720;
 
 bool waitForLine(QProcess &process, const QString &needle, int limitMs)
 {
-    process.setReadChannel(QProcess::StandardError);
-    QDeadlineTimer deadline(limitMs);
-    while (!deadline.hasExpired()) {
-        while (process.canReadLine())
-            if (QString::fromUtf8(process.readLine()).contains(needle))
-                return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return false;
-}
-
-QString runTool(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess tool;
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kLimitMs))
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    return test::waitForLine(process, QProcess::StandardError, needle, limitMs);
 }
 
 class NarrowReaderE2E : public ::testing::Test {
@@ -51,46 +31,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.start()) << service.errorString().toStdString();
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(xvfb.waitForStarted());
-        xvfb.setReadChannel(QProcess::StandardOutput);
-        QDeadlineTimer deadline(kLimitMs);
-        while (!xvfb.canReadLine() && !deadline.hasExpired())
-            xvfb.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        const QString display = QString::fromUtf8(xvfb.readLine()).trimmed();
-        ASSERT_FALSE(display.isEmpty());
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("verso.runner.info=true"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        environment.insert(QStringLiteral("VERSO_HOME_ROOT"), home.path());
-        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
-        environment.remove(QStringLiteral("LC_ALL"));
-        environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
-        environment.remove(QStringLiteral("VERSO_DATA_DIR"));
+        ASSERT_TRUE(x.start({.language = QStringLiteral("zh_CN")})) << x.errorString().toStdString();
+        x.environment().insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+        x.environment().insert(QStringLiteral("VERSO_SERVICE_URL"), service.baseUrlText());
     }
 
-    void TearDown() override
-    {
-        for (QProcess *process : {&verso, &xvfb}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(kLimitMs))
-                    process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    void TearDown() override { test::stopProcess(verso); }
 
-    QString xdotool(const QStringList &arguments)
-    {
-        return runTool(QStringLiteral("xdotool"), arguments, environment).trimmed();
-    }
+    QString xdotool(const QStringList &arguments) { return x.xdotool(arguments); }
 
     // Waits until the X window has the given size.
     bool waitForSize(const QString &window, int width, int height)
@@ -125,18 +73,15 @@ protected:
                                .toObject()
                                .value(QStringLiteral("id"))
                                .toString();
-        const QString output = runTool(test::buildPath(QStringLiteral("verso-cli")),
-                                       {QStringLiteral("page-title"), QStringLiteral("--poem"), id,
-                                        QStringLiteral("--locale"), QStringLiteral("zh-CN")},
-                                       environment);
+        const QString output = x.run(test::buildPath(QStringLiteral("verso-cli")),
+                                     {QStringLiteral("page-title"), QStringLiteral("--poem"), id,
+                                      QStringLiteral("--locale"), QStringLiteral("zh-CN")});
         return QJsonDocument::fromJson(output.toUtf8()).object().value(QStringLiteral("title")).toString();
     }
 
     test::ServiceProcess service;
-    QTemporaryDir home;
-    QProcess xvfb;
+    test::XvfbSession x;
     QProcess verso;
-    QProcessEnvironment environment;
 };
 
 TEST_F(NarrowReaderE2E, LibraryAndBookmarksTabsOpenPoemsInANarrowWindow)
@@ -145,7 +90,7 @@ TEST_F(NarrowReaderE2E, LibraryAndBookmarksTabsOpenPoemsInANarrowWindow)
     const QString third = pageTitleOf(2);
     ASSERT_FALSE(first.isEmpty() || third.isEmpty());
 
-    verso.setProcessEnvironment(environment);
+    verso.setProcessEnvironment(x.environment());
     verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
     ASSERT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "no first poem";
     QString window;

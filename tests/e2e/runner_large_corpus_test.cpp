@@ -2,13 +2,13 @@
 // parsing and indexing run off the event loop, so the monitor reports no stall of the
 // loop's own work over 50 ms while loading, and the first poem's title arrives.
 #include "support/test_paths.h"
+#include "support/xvfb_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -47,31 +47,11 @@ bool writeLargeCorpus(const QString &path)
 
 TEST(RunnerLargeCorpus, LoadsWithoutStallingTheEventLoop)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_TRUE(writeLargeCorpus(home.filePath(QStringLiteral("documents/verso_poems_corpus_ota.json"))));
-
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not start";
-    QDeadlineTimer displayDeadline(kLimitMs);
-    while (!xvfb.canReadLine() && !displayDeadline.hasExpired())
-        xvfb.waitForReadyRead(1000);
-    const QString display = QString::fromUtf8(xvfb.readLine()).trimmed();
-    ASSERT_FALSE(display.isEmpty());
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    environment.insert(QStringLiteral("VERSO_HOME_ROOT"), home.path());
+    test::XvfbSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    ASSERT_TRUE(writeLargeCorpus(x.homePath() + QStringLiteral("/documents/verso_poems_corpus_ota.json")));
+    QProcessEnvironment environment = x.environment();
     environment.insert(QStringLiteral("VERSO_TRACE_STALLS"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("VERSO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
-    environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
-    environment.remove(QStringLiteral("VERSO_DATA_DIR"));
     QProcess verso;
     verso.setProcessEnvironment(environment);
     verso.setReadChannel(QProcess::StandardError);
@@ -110,12 +90,7 @@ TEST(RunnerLargeCorpus, LoadsWithoutStallingTheEventLoop)
     RecordProperty("longest_stall_cpu_ms", QString::number(worstCpu).toStdString());
     RecordProperty("longest_stall_wall_ms", QString::number(worstWall).toStdString());
 
-    for (QProcess *process : {&verso, &xvfb}) {
-        process->terminate();
-        if (!process->waitForFinished(30000))
-            process->kill();
-        process->waitForFinished();
-    }
+    test::stopProcess(verso);
 }
 
 } // namespace verso

@@ -3,8 +3,8 @@
 // mode that scripts/run uses without a display, and the failure without app.so.
 #include "support/qt_printers.h"
 #include "support/test_paths.h"
+#include "support/xvfb_session.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,84 +25,21 @@ namespace {
 
 constexpr int kStartLimitMs = 30000;
 
-// Reads a process's output until a line contains `needle` or the limit passes.
-bool waitForLine(QProcess &process, QProcess::ProcessChannel channel, const QString &needle,
-                 int limitMs, QString *line = nullptr)
-{
-    process.setReadChannel(channel);
-    QDeadlineTimer deadline(limitMs);
-    while (!deadline.hasExpired()) {
-        while (process.canReadLine()) {
-            const QString text = QString::fromUtf8(process.readLine()).trimmed();
-            if (text.contains(needle)) {
-                if (line)
-                    *line = text;
-                return true;
-            }
-        }
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return false;
-}
-
-QString runTool(const QString &program, const QStringList &arguments,
-                const QProcessEnvironment &environment)
-{
-    QProcess tool;
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kStartLimitMs))
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
+using test::waitForLine;
 
 class XvfbTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-        ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not start";
-        QString display;
-        ASSERT_TRUE(waitForLine(xvfb, QProcess::StandardOutput, QString(), kStartLimitMs, &display));
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("verso.runner.info=true"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        environment.insert(QStringLiteral("VERSO_HOME_ROOT"), home.path());
-        // Nothing listens there: notes and updates fail at once and leave the title alone.
-        environment.insert(QStringLiteral("VERSO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
-        environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
-    }
+    void SetUp() override { ASSERT_TRUE(x.start()) << x.errorString().toStdString(); }
 
-    void TearDown() override
-    {
-        for (QProcess *process : {&verso, &xvfb}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(kStartLimitMs))
-                    process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    void TearDown() override { test::stopProcess(verso); }
 
-    void setLanguage(const QString &language)
-    {
-        environment.insert(QStringLiteral("LANGUAGE"), language);
-        environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
-        environment.remove(QStringLiteral("LC_ALL"));
-        environment.remove(QStringLiteral("LC_MESSAGES"));
-    }
+    void setLanguage(const QString &language) { x.setLanguage(language); }
+
+    QString runTool(const QString &program, const QStringList &arguments) { return x.run(program, arguments); }
 
     void startVerso()
     {
-        verso.setProcessEnvironment(environment);
+        verso.setProcessEnvironment(x.environment());
         verso.start(test::buildPath(QStringLiteral("verso")), {});
     }
 
@@ -116,14 +54,13 @@ protected:
             QJsonDocument::fromJson(corpus.readAll()).array().at(0).toObject().value(QStringLiteral("id")).toString();
         const QString cli = test::buildPath(QStringLiteral("verso-cli"));
         const QString locale = QJsonDocument::fromJson(
-                                   runTool(cli, {QStringLiteral("detect-locale")}, environment).toUtf8())
+                                   runTool(cli, {QStringLiteral("detect-locale")}).toUtf8())
                                    .object()
                                    .value(QStringLiteral("active"))
                                    .toString();
         return QJsonDocument::fromJson(runTool(cli,
                                                {QStringLiteral("page-title"), QStringLiteral("--poem"),
-                                                firstId, QStringLiteral("--locale"), locale},
-                                               environment)
+                                                firstId, QStringLiteral("--locale"), locale})
                                            .toUtf8())
             .object()
             .value(QStringLiteral("title"))
@@ -133,8 +70,7 @@ protected:
     // The runner's top-level window: "0x... "title": ("verso" "verso")  WxH+X+Y  +X+Y".
     QString windowLine()
     {
-        const QString tree = runTool(QStringLiteral("xwininfo"),
-                                     {QStringLiteral("-root"), QStringLiteral("-tree")}, environment);
+        const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
         for (const QString &line : tree.split(QLatin1Char('\n'))) {
             if (line.contains(QStringLiteral("(\"verso\" \"verso\")")))
                 return line.trimmed();
@@ -145,20 +81,16 @@ protected:
     QString windowTitle(const QString &windowId)
     {
         // xprop escapes UTF-8 titles unless its own locale is UTF-8.
-        QProcessEnvironment toolEnvironment = environment;
-        toolEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        const QString output = runTool(
-            QStringLiteral("xprop"),
-            {QStringLiteral("-id"), windowId, QStringLiteral("_NET_WM_NAME")}, toolEnvironment);
+        const QString output = runTool(QStringLiteral("/usr/bin/env"),
+                                       {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("xprop"), QStringLiteral("-id"),
+                                        windowId, QStringLiteral("_NET_WM_NAME")});
         const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("= \"(.*)\"")).match(output);
         return match.hasMatch() ? match.captured(1) : output;
     }
 
-    QTemporaryDir home;
-    QProcess xvfb;
+    test::XvfbSession x;
     QProcess verso;
-    QProcessEnvironment environment;
 };
 
 TEST_F(XvfbTest, OpensCentredAtNinetyTwoPercentTitledAfterTheFirstPoem)
@@ -215,8 +147,7 @@ TEST_F(XvfbTest, ASecondStartHandsItsLinkToTheRunningReader)
         QJsonDocument::fromJson(runTool(cli,
                                         {QStringLiteral("page-title"), QStringLiteral("--poem"),
                                          QStringLiteral("jingyesi-libai"), QStringLiteral("--locale"),
-                                         QStringLiteral("en")},
-                                        environment)
+                                         QStringLiteral("en")})
                                     .toUtf8())
             .object()
             .value(QStringLiteral("title"))
@@ -232,7 +163,7 @@ TEST_F(XvfbTest, ASecondStartHandsItsLinkToTheRunningReader)
     // A second start with a link, as a desktop's link handler makes it: it hands the link
     // over and exits without a window of its own.
     QProcess second;
-    second.setProcessEnvironment(environment);
+    second.setProcessEnvironment(x.environment());
     second.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("verso://poem/jingyesi-libai")});
     ASSERT_TRUE(second.waitForFinished(kStartLimitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -250,7 +181,7 @@ TEST_F(XvfbTest, StaysCentredInTheWorkAreaWhenScaled)
     // at 92 % of the physical screen, inside it and centred (to a pixel of rounding).
     for (const char *factor : {"1.5", "2"}) {
         SCOPED_TRACE(factor);
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+        x.environment().insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
         setLanguage(QStringLiteral("de_DE"));
         startVerso();
         ASSERT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window shown"),
@@ -334,9 +265,44 @@ TEST(RunnerProcess, PicturesOfAnyStateAndTheFirstPoemFrame)
     first.setProcessEnvironment(environment);
     first.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--first-poem-frame")});
     ASSERT_TRUE(first.waitForFinished(60000));
-    // Only the report is checked: the exit right after it can meet start-up work still
-    // running, which is not what this checks.
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), QStringLiteral("first-poem-frame"));
+}
+
+// A service that takes every connection and never answers: the update check and the notes
+// request are still under way when a picture or a first-frame run ends, and the process
+// still exits cleanly (their futures settle before the application goes).
+TEST(RunnerProcess, ExitsCleanlyWithRequestsStillUnderWay)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VERSO_HOME_ROOT"), directory.path());
+    environment.insert(QStringLiteral("VERSO_SERVICE_URL"),
+                       QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    environment.remove(QStringLiteral("VERSO_SCREENSHOT"));
+
+    const struct {
+        const char *name;
+        QStringList arguments;
+    } runs[] = {
+        {"first poem frame", {QStringLiteral("--first-poem-frame")}},
+        {"picture", {QStringLiteral("--screenshot=") + directory.filePath(QStringLiteral("p.png")),
+                     QStringLiteral("--size=1000x700"), QStringLiteral("--locale=en")}},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        QProcess verso;
+        verso.setProcessEnvironment(environment);
+        verso.start(test::buildPath(QStringLiteral("verso")), run.arguments);
+        ASSERT_TRUE(verso.waitForFinished(60000));
+        EXPECT_EQ(verso.exitStatus(), QProcess::NormalExit) << "crashed on the way out";
+        EXPECT_EQ(verso.exitCode(), 0) << verso.readAllStandardError().toStdString();
+    }
 }
 
 TEST(RunnerProcess, WithoutAppModuleExitsWithOne)

@@ -3,6 +3,7 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,30 @@ TEST(QtAudioPlayer, PlaysALocalFileToTheEnd)
     for (const auto &report : positions) {
         EXPECT_GE(report.at(0).toLongLong(), previous);
         previous = report.at(0).toLongLong();
+    }
+}
+
+// The recitation speed goes to the media player and stays for later sources; positions
+// are still the tone's own time, which the highlight's word timings are in.
+TEST(QtAudioPlayer, PlaysAtTheSpeechRateInMediaTime)
+{
+    for (double rate : {0.75, 1.5}) {
+        SCOPED_TRACE(rate);
+        QtAudioPlayer player;
+        player.setPlaybackRate(rate);
+        auto *media = player.findChild<QMediaPlayer *>();
+        ASSERT_NE(media, nullptr);
+        EXPECT_EQ(media->playbackRate(), rate);
+        QSignalSpy positions(&player, &verso::AudioPlayer::positionChanged);
+        QSignalSpy completed(&player, &verso::AudioPlayer::completed);
+        Outcome started;
+        player.playFile(kTone, started.callback());
+        ASSERT_TRUE(started.wait());
+        EXPECT_TRUE(*started.ok);
+        ASSERT_TRUE(reaches(completed, 1));
+        EXPECT_EQ(media->playbackRate(), rate);
+        ASSERT_FALSE(positions.isEmpty());
+        EXPECT_LE(positions.last().at(0).toLongLong(), 700);
     }
 }
 

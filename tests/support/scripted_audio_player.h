@@ -30,6 +30,9 @@ public:
         calls.append(QStringLiteral("playUrl:") + url.toString(QUrl::FullyEncoded));
         _begin(std::move(started), !failUrls);
     }
+    // Every playback rate set, in order.
+    QList<double> rates;
+    void setPlaybackRate(double rate) override { rates.append(rate); }
     void pause(Completion done) override
     {
         calls.append(QStringLiteral("pause"));

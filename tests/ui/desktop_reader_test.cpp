@@ -13,6 +13,7 @@
 #include "core/state/home_state.h"
 #include "core/state/verso_app_state.h"
 #include "support/qt_printers.h"
+#include "support/queued_steps.h"
 #include "support/test_paths.h"
 
 #include <QAccessible>
@@ -326,7 +327,7 @@ TEST_F(DesktopReaderTest, RightToLeftLocalesPutTheSidebarOnTheRight)
     arabic.nativeName = QStringLiteral("العربية");
     arabic.rtl = true;
     state()->_switchLocale(arabic, false);
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     EXPECT_EQ(shell->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(sidebar()->mapTo(shell.get(), QPoint()).x() + sidebar()->width(), shell->width());
     // The hairline stands on the sidebar's left edge, facing the workspace.

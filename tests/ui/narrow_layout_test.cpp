@@ -117,6 +117,27 @@ TEST_P(NarrowLayoutTest, TheBarSwitchesTabsByClickAndCtrlDigit)
     EXPECT_EQ(library()->searchField()->text(), QStringLiteral("月"));
 }
 
+TEST_P(NarrowLayoutTest, TheBarAnswersTheKeyboard)
+{
+    narrow().activateWindow();
+    NavigationDestination *first = bar()->destination(0);
+    first->setFocus(Qt::TabFocusReason);
+    // The arrows move along the bar and choose; the state and the bar agree throughout.
+    QTest::keyClick(first, Qt::Key_Right);
+    EXPECT_EQ(state().mobileTab(), 1);
+    EXPECT_TRUE(bar()->destination(1)->hasFocus());
+    EXPECT_EQ(shellView()->currentTabView(), library());
+    QTest::keyClick(bar()->destination(1), Qt::Key_Right);
+    EXPECT_EQ(state().mobileTab(), 2);
+    QTest::keyClick(bar()->destination(2), Qt::Key_Left);
+    EXPECT_EQ(state().mobileTab(), 1);
+    // A tab set elsewhere moves the bar's choice without choosing again.
+    state().setMobileTab(3);
+    EXPECT_TRUE(bar()->destination(3)->isChecked());
+    EXPECT_EQ(bar()->current(), 3);
+    EXPECT_EQ(state().mobileTab(), 3);
+}
+
 TEST_P(NarrowLayoutTest, ALibraryChoiceOpensTheReadingTabWithThePoem)
 {
     narrow();

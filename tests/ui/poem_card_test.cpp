@@ -8,6 +8,7 @@
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
 #include "support/qt_printers.h"
+#include "support/queued_steps.h"
 #include "support/test_paths.h"
 
 #include <QAbstractButton>
@@ -37,7 +38,7 @@ protected:
         QSignalSpy finished(_shell->state(), &HomeState::loadingFinished);
         ASSERT_TRUE(finished.wait(10000));
         ASSERT_EQ(_shell->arrangement(), QStringLiteral("wide"));
-        QCoreApplication::processEvents();
+        test::runQueuedSteps();
     }
     void TearDown() override
     {
@@ -176,7 +177,7 @@ TEST_F(PoemCardTest, MetaChipSetsItsFilterAndNarrowsTheList)
 TEST_F(PoemCardTest, VerticalColumnsRunRightToLeftAndTapsSelect)
 {
     state()->setVertical(true);
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     PoemView *columns = view();
     ASSERT_EQ(columns->orientation(), PoemView::Orientation::Vertical);
     EXPECT_TRUE(columns->isVisible());

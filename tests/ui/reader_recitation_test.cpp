@@ -18,6 +18,7 @@
 #include "core/state/home_state.h"
 #include "platform/qt_audio_player.h"
 #include "support/qt_printers.h"
+#include "support/queued_steps.h"
 #include "support/service_process.h"
 #include "support/test_paths.h"
 
@@ -146,11 +147,12 @@ TEST_F(ReaderRecitationTest, NotesReplaceTheCorpusTextsWithASpinnerBetweenAndSta
     ASSERT_TRUE(QTest::qWaitFor([this] { return !state()->notesLoading(); }, kWaitMs));
     const int afterEnglish = notesRequests();
     switchTo(QStringLiteral("zh-CN"));
-    QCoreApplication::processEvents();
+    // A fetch would start in a step queued by the switch; once the steps queued so far have
+    // run, none has.
+    test::runQueuedSteps();
     EXPECT_FALSE(inspector()->notesSpinnerShown());
     EXPECT_FALSE(state()->notesLoading());
     EXPECT_EQ(inspector()->translationText()->text(), notes.value(QStringLiteral("translation")).toString());
-    QTest::qWait(50);
     EXPECT_EQ(notesRequests(), afterEnglish);
 }
 
@@ -298,7 +300,7 @@ TEST_F(ReaderRecitationTest, TheAccentBarSitsOnTheLeadingEdge)
     QWidget *panel = inspector()->translationPanel();
     EXPECT_EQ(inspector()->accentBarRect().left(), 0);
     switchTo(QStringLiteral("ar"));
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     EXPECT_EQ(panel->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(inspector()->accentBarRect().right(), panel->width() - 1);
     // The poem's own lines still run left to right.

@@ -3,6 +3,7 @@
 #include "core/state/glyph_layout.h"
 #include "support/qt_printers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace verso;
@@ -287,5 +288,71 @@ TEST(GlyphLayout, AlignedScrollOffset)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.alignment);
         EXPECT_DOUBLE_EQ(alignedScrollOffset(c.start, c.extent, c.viewport, c.alignment, c.max), c.expected);
+    }
+}
+
+// The locale's optical scale grows the cells' text and, with it, the cells; paddings and
+// gaps stay. A scale that is not a positive number leaves the sizes as they are.
+TEST(GlyphLayout, OpticalScaleGrowsTheCellsTextNotTheirSpacing)
+{
+    const struct {
+        const char *name;
+        GlyphTypeSizes sizes;
+        double scale;
+    } cases[] = {
+        {"zh-CN", GlyphTypeSizes::forLocale(QStringLiteral("zh-CN")), 1.0},
+        {"en", GlyphTypeSizes::forLocale(QStringLiteral("en")), 1.0},
+        {"ar", GlyphTypeSizes::forLocale(QStringLiteral("ar")), 1.06},
+        {"th", GlyphTypeSizes::forLocale(QStringLiteral("th")), 1.06},
+        {"he", GlyphTypeSizes::forLocale(QStringLiteral("he")), 1.04},
+        {"zero", GlyphTypeSizes::scaled(0), 1.0},
+        {"negative", GlyphTypeSizes::scaled(-2), 1.0},
+        {"not a number", GlyphTypeSizes::scaled(std::nan("")), 1.0},
+        {"infinite", GlyphTypeSizes::scaled(HUGE_VAL), 1.0},
+    };
+    const GlyphTypeSizes plain;
+    const GlyphMetrics plainMetrics = plain.metrics();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const GlyphTypeSizes &s = c.sizes;
+        EXPECT_DOUBLE_EQ(s.reading, 11 * c.scale);
+        EXPECT_DOUBLE_EQ(s.character, 26 * c.scale);
+        EXPECT_DOUBLE_EQ(s.code, 10 * c.scale);
+        EXPECT_DOUBLE_EQ(s.verticalCharacter, 24 * c.scale);
+
+        const GlyphMetrics m = s.metrics();
+        EXPECT_DOUBLE_EQ(m.readingLineHeight, 11 * 1.25 * c.scale);
+        EXPECT_DOUBLE_EQ(m.characterLineHeight, 26 * 1.25 * c.scale);
+        EXPECT_DOUBLE_EQ(m.verticalCharacterHeight, 24 * 1.25 * c.scale);
+        EXPECT_DOUBLE_EQ(m.codeLineHeight, 10 * 1.25 * c.scale + 2);
+        EXPECT_DOUBLE_EQ(s.metrics(17).codeLineHeight, 17 + 2) << "a measured code line";
+        EXPECT_DOUBLE_EQ(m.cellPaddingX, plainMetrics.cellPaddingX);
+        EXPECT_DOUBLE_EQ(m.cellGap, plainMetrics.cellGap);
+        EXPECT_DOUBLE_EQ(m.lineGap, plainMetrics.lineGap);
+
+        // Laid out with text as wide as its size, every cell grows with the scale.
+        auto width = [&s](const QString &text, GlyphText role) {
+            switch (role) {
+            case GlyphText::Character: return s.character * double(text.size());
+            case GlyphText::VerticalCharacter: return s.verticalCharacter * double(text.size());
+            case GlyphText::Reading: return s.reading * 0.5 * double(text.size());
+            case GlyphText::Code: return s.code * 0.5 * double(text.size());
+            }
+            return 0.0;
+        };
+        GlyphLayoutInput input = poem();
+        input.showCangjie = true;
+        const PoemGlyphLayout out = layoutPoemGlyphs(input, lexicon(), m, width, 2000);
+        ASSERT_EQ(out.cells.size(), 12);
+        const GlyphCell &bed = out.cells.at(0);
+        EXPECT_DOUBLE_EQ(bed.characterRect.height(), 26 * 1.25 * c.scale);
+        EXPECT_DOUBLE_EQ(bed.box.height(), 2 * m.cellPaddingY + m.readingLineHeight + m.characterLineHeight
+                                               + m.codeGap + m.codeLineHeight);
+        EXPECT_DOUBLE_EQ(bed.box.width(), 26 * c.scale + 2 * m.cellPaddingX);
+        EXPECT_DOUBLE_EQ(out.cells.at(1).box.left() - bed.box.right(), m.cellGap);
+
+        input.vertical = true;
+        const PoemGlyphLayout columns = layoutPoemGlyphs(input, lexicon(), m, width, 2000);
+        EXPECT_DOUBLE_EQ(columns.cells.at(0).characterRect.height(), 24 * 1.25 * c.scale);
     }
 }

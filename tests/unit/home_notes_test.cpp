@@ -6,6 +6,7 @@
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
 #include "support/qt_printers.h"
+#include "support/queued_steps.h"
 #include "support/test_paths.h"
 
 #include <QPromise>
@@ -54,8 +55,7 @@ protected:
     {
         _pending.at(index)->addResult(notes);
         _pending.at(index)->finish();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        test::runQueuedSteps();
     }
     const Poem &poem(int i) const { return _state->poems().at(i); }
     const LocaleItem &locale() const { return _state->activeLocale(); }
@@ -78,11 +78,11 @@ TEST_F(HomeNotesTest, OneRequestPerKeyStartedAfterTheFrame)
     EXPECT_FALSE(_state->notesLoading());
     EXPECT_TRUE(_requests.isEmpty()); // not before the frame
     _state->_ensureNotesLoaded(first, locale());
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     EXPECT_EQ(_requests, QStringList{first.slug + QStringLiteral("|en")});
     EXPECT_TRUE(_state->notesLoading());
     _state->_ensureNotesLoaded(first, locale());
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     EXPECT_EQ(_requests.size(), 1);
 
     PoemNotesResult notes;
@@ -95,9 +95,9 @@ TEST_F(HomeNotesTest, OneRequestPerKeyStartedAfterTheFrame)
 TEST_F(HomeNotesTest, ALateAnswerForAnOldKeyLeavesTheStateAlone)
 {
     _state->_ensureNotesLoaded(poem(0), locale());
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     _state->_ensureNotesLoaded(poem(1), locale());
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     ASSERT_EQ(_requests.size(), 2);
     QSignalSpy changes(_state.get(), &HomeState::changed);
     PoemNotesResult notes;
@@ -115,7 +115,7 @@ TEST_F(HomeNotesTest, AKeyReplacedBeforeTheFrameStartsNothing)
 {
     _state->_ensureNotesLoaded(poem(0), locale());
     _state->_ensureNotesLoaded(poem(1), locale());
-    QCoreApplication::processEvents();
+    test::runQueuedSteps();
     EXPECT_EQ(_requests, QStringList{poem(1).slug + QStringLiteral("|en")});
 }
 

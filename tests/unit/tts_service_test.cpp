@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using verso::KaraokeHighlight;
@@ -18,6 +19,10 @@ using verso::test::ScriptedAudioPlayer;
 using verso::test::HoldingHttpServer;
 
 namespace {
+
+const QString kZh = QStringLiteral("zh-CN");
+const QStringList kOnePieceStart = {"section=poem", "state=loading", "progress=15", "state=playing",
+                                    "progress=100", "highlight=poem:0-1:0-1"};
 
 bool waitFor(const std::function<bool()> &condition)
 {
@@ -98,11 +103,13 @@ protected:
         return waitFor([&] { return service->state() == state; });
     }
 
-    // Lets queued completions run.
-    void settle()
+    // Starts a one-piece recitation of `text` and waits until it plays. A step that an
+    // earlier call left queued, or that ignored its session, runs before this one does
+    // (the player answers in order), so what it wrongly did shows in the log and calls.
+    void playUntilPlaying(const QString &text)
     {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        service->playPoem(kZh, text);
+        ASSERT_TRUE(waitFor([&] { return service->state() == PoemPlaybackState::playing; }));
     }
 
     QStringList takeLog() { return std::exchange(log, {}); }
@@ -119,8 +126,6 @@ protected:
 private:
     QTemporaryDir _home;
 };
-
-const QString kZh = QStringLiteral("zh-CN");
 
 TEST_F(TtsServiceTest, ThreePiecesWalkTheStateTableAndPrefetch)
 {
@@ -162,10 +167,15 @@ TEST_F(TtsServiceTest, ThreePiecesWalkTheStateTableAndPrefetch)
 TEST_F(TtsServiceTest, BlankTextDoesNothing)
 {
     service->speak(QStringLiteral(" \n\t "), QStringLiteral("poem"), kZh);
-    settle();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(player, nullptr);
     EXPECT_EQ(service->state(), PoemPlaybackState::idle);
+
+    // The next recitation starts from a clean slate: the blank one left nothing behind.
+    playUntilPlaying(QStringLiteral("春"));
+    EXPECT_EQ(takeLog(), kOnePieceStart);
+    EXPECT_EQ(player->calls, QStringList({"stop", "playFile:" + cacheFile(kZh, QStringLiteral("春"))}));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/tts")), 1);
 }
 
 TEST_F(TtsServiceTest, LoadingProgressCreepsTo92UntilPlaying)
@@ -214,32 +224,31 @@ TEST_F(TtsServiceTest, PauseAndResumeWhilePlaying)
 {
     service->playPoem(kZh, QStringLiteral("春眠不觉晓"));
     ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
-    // Resume without a pause does nothing.
+    const qsizetype before = player->calls.size();
+    // Resume without a pause does nothing; the pause after it is the player's next call.
     service->resume();
-    settle();
-    EXPECT_EQ(player->count(QStringLiteral("resume")), 0);
     EXPECT_EQ(service->state(), PoemPlaybackState::playing);
-
     service->pause();
     ASSERT_TRUE(waitForState(PoemPlaybackState::paused));
-    EXPECT_EQ(player->count(QStringLiteral("pause")), 1);
-    // A second pause while paused is ignored.
+    // A second pause while paused is ignored; the resume after it is the next call.
     service->pause();
-    settle();
-    EXPECT_EQ(player->count(QStringLiteral("pause")), 1);
-
+    EXPECT_EQ(service->state(), PoemPlaybackState::paused);
     service->resume();
     ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
-    EXPECT_EQ(player->count(QStringLiteral("resume")), 1);
+    EXPECT_EQ(player->calls.mid(before), QStringList({"pause", "resume"}));
 }
 
 TEST_F(TtsServiceTest, ResumeWhenIdleDoesNothing)
 {
     service->resume();
     service->pause();
-    settle();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(player, nullptr);
+    EXPECT_EQ(service->state(), PoemPlaybackState::idle);
+    playUntilPlaying(QStringLiteral("春"));
+    EXPECT_EQ(takeLog(), kOnePieceStart);
+    EXPECT_FALSE(player->calls.contains(QStringLiteral("pause")));
+    EXPECT_FALSE(player->calls.contains(QStringLiteral("resume")));
 }
 
 TEST_F(TtsServiceTest, StopMidPieceResetsEverythingAndIgnoresLateReports)
@@ -256,11 +265,15 @@ TEST_F(TtsServiceTest, StopMidPieceResetsEverythingAndIgnoresLateReports)
     EXPECT_EQ(takeLog(), QStringList({"state=idle", "section=", "progress=0", "highlight=null"}));
     EXPECT_EQ(player->calls.last(), QStringLiteral("stop"));
 
-    // Reports that were still on their way change nothing.
+    // Reports that were still on their way change nothing, now or when the next
+    // recitation starts.
+    const qsizetype before = player->calls.size();
     player->reportPosition(700);
     player->reportCompleted();
-    settle();
     EXPECT_TRUE(log.isEmpty());
+    playUntilPlaying(QStringLiteral("春"));
+    EXPECT_EQ(takeLog(), kOnePieceStart);
+    EXPECT_EQ(player->calls.mid(before), QStringList({"stop", "playFile:" + cacheFile(kZh, QStringLiteral("春"))}));
 }
 
 TEST_F(TtsServiceTest, SecondSpeakWhileFirstIsLoadingKeepsTheFirstOutOfPlay)
@@ -279,12 +292,12 @@ TEST_F(TtsServiceTest, SecondSpeakWhileFirstIsLoadingKeepsTheFirstOutOfPlay)
     // The first session's download still completes into the cache...
     server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(cacheFile(kZh, first)); }));
-    settle();
-    // ...but nothing of it is played and none of its steps touch the values.
-    EXPECT_EQ(player->count(QStringLiteral("playFile")), 1);
-    EXPECT_TRUE(player->calls.contains("playFile:" + cacheFile(kZh, second)));
-    EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(service->state(), PoemPlaybackState::playing);
+    // ...but nothing of it is played and none of its steps touch the values: the second
+    // recitation plays to its end undisturbed.
+    player->reportCompleted();
+    ASSERT_TRUE(waitForState(PoemPlaybackState::idle));
+    EXPECT_EQ(player->calls, QStringList({"stop", "stop", "playFile:" + cacheFile(kZh, second)}));
+    EXPECT_EQ(takeLog(), QStringList({"state=idle", "section=", "progress=0", "highlight=null"}));
 }
 
 TEST_F(TtsServiceTest, StopWhileLoadingPlaysNothingLater)
@@ -297,9 +310,11 @@ TEST_F(TtsServiceTest, StopWhileLoadingPlaysNothingLater)
     ASSERT_TRUE(waitForState(PoemPlaybackState::idle));
     server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(cacheFile(kZh, text)); }));
-    settle();
-    EXPECT_EQ(player->count(QStringLiteral("play")), 0);
-    EXPECT_EQ(service->state(), PoemPlaybackState::idle);
+    takeLog();
+    playUntilPlaying(QStringLiteral("春"));
+    EXPECT_EQ(takeLog(), kOnePieceStart);
+    EXPECT_EQ(player->count(QStringLiteral("play")), 1);
+    EXPECT_EQ(player->calls.last(), "playFile:" + cacheFile(kZh, QStringLiteral("春")));
 }
 
 TEST_F(TtsServiceTest, PieceWhoseDownloadFailsIsStreamedThenSkipped)
@@ -363,6 +378,40 @@ TEST_F(TtsServiceTest, PositionReportsWalkTheHighlightForwardWithoutTimings)
     EXPECT_EQ(starts, QList<int>({1, 2, 3, 4, 6, 7, 8, 9, 10}));
 }
 
+// The speech rate reaches the player of every piece, clamped to 0.75..1.5; positions stay
+// in the piece's own time, so the highlight walks the same characters at every rate.
+TEST_F(TtsServiceTest, SpeechRateReachesThePlayerAndTheHighlightKeepsStep)
+{
+    const QString text = QStringLiteral("春眠不觉晓，处处闻啼鸟。");
+    QList<QList<int>> walks;
+    for (double rate : {0.75, 1.0, 1.5}) {
+        SCOPED_TRACE(rate);
+        service->setSpeechRate(rate);
+        service->playPoem(kZh, text);
+        ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
+        ASSERT_FALSE(player->rates.isEmpty());
+        EXPECT_EQ(player->rates.last(), rate);
+        player->reportDuration(1200);
+        QList<int> starts;
+        const QMetaObject::Connection c = QObject::connect(service.get(), &VersoTtsService::highlightChanged,
+                                                           service.get(), [&] { starts.append(service->highlight()->start); });
+        for (int p = 0; p <= 1200; p += 20)
+            player->reportPosition(p);
+        QObject::disconnect(c);
+        walks.append(starts);
+        service->stop();
+        ASSERT_TRUE(waitForState(PoemPlaybackState::idle));
+    }
+    EXPECT_EQ(walks.at(0), walks.at(1));
+    EXPECT_EQ(walks.at(2), walks.at(1));
+    const std::pair<double, double> clamps[] = {{3.0, 1.5}, {0.1, 0.75}, {std::nan(""), 1.0}, {1.25, 1.25}};
+    for (const auto &[asked, applied] : clamps) {
+        service->setSpeechRate(asked);
+        EXPECT_EQ(service->speechRate(), applied);
+        EXPECT_EQ(player->rates.last(), applied); // at once, not only for the next piece
+    }
+}
+
 TEST_F(TtsServiceTest, WordTimingsDriveTheHighlightAndAreCached)
 {
     const QString text = QStringLiteral("春眠不觉晓，处处闻啼鸟。");
@@ -414,10 +463,13 @@ TEST_F(TtsServiceTest, WithTimingsPositionsCountBeforeTheDurationIsKnown)
     timings.insert(text, QStringLiteral(R"({"timings":[{"t":0,"d":100,"s":"春"},{"t":100,"d":100,"s":"眠"}]})"));
     service->playPoem(kZh, text);
     ASSERT_TRUE(waitForState(PoemPlaybackState::playing));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(cacheFile(kZh, text, ".timings.json")); }));
-    settle();
-    player->reportPosition(120);
-    EXPECT_EQ(service->highlight()->start, 1);
+    // Until the timings land a position without a duration moves nothing; once they have,
+    // 120 ms is inside the second word.
+    ASSERT_TRUE(waitFor([&] {
+        player->reportPosition(120);
+        return service->highlight() && service->highlight()->start == 1;
+    }));
+    EXPECT_TRUE(QFileInfo::exists(cacheFile(kZh, text, ".timings.json")));
 }
 
 TEST_F(TtsServiceTest, UnusableTimingsOnDiskAreFetchedAgainAndReplaced)

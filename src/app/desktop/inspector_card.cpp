@@ -1,8 +1,9 @@
 #include "app/desktop/inspector_card.h"
 
+#include "app/kit/chips.h"
+#include "app/kit/colour.h"
 #include "app/kit/flow_layout.h"
 #include "app/kit/karaoke_text.h"
-#include "app/kit/chips.h"
 #include "app/kit/section_audio_controls.h"
 #include "app/kit/spinner.h"
 #include "core/models/word_glosses.h"
@@ -26,31 +27,13 @@ namespace verso {
 
 namespace {
 
-constexpr int kCardRadius = 18;
 constexpr int kPadding = 20;
 constexpr int kAccentBar = 4;
+constexpr int kDividerBand = 17;
 constexpr int kIconPixels = 18;
 // The appreciation's own colour, the same in every skin.
 constexpr Argb kTealOnDark = 0xFF5AB3A8;
 constexpr Argb kTealOnLight = 0xFF2B6560;
-
-QColor colour(Argb argb, double alpha = 1.0)
-{
-    QColor c = QColor::fromRgba(argb);
-    c.setAlphaF(float(c.alphaF() * alpha));
-    return c;
-}
-
-// Fractional pixel sizes go through points at the widget's resolution.
-QFont fontOf(const QWidget *widget, double pixels, int weight = QFont::Normal, double letterSpacing = 0)
-{
-    QFont font = widget->font();
-    font.setPointSizeF(pixels * 72.0 / std::max(1, widget->logicalDpiY()));
-    font.setWeight(QFont::Weight(weight));
-    if (letterSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    return font;
-}
 
 QLabel *plainLabel(QWidget *parent)
 {
@@ -105,19 +88,6 @@ protected:
     }
 };
 
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedHeight(17); }
-    QColor line;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() / 2, width(), 1), line);
-    }
-};
-
 Chip *chipButton(QWidget *parent)
 {
     auto *chip = new Chip(ChipKind::action, parent, true);
@@ -147,22 +117,13 @@ void setTextColour(QWidget *widget, const QColor &c)
 
 } // namespace
 
-InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent), _state(state)
+InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
+    : WorkspaceCard(state, kPadding, parent), _state(state)
 {
     setObjectName(QStringLiteral("inspectorCard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(_scroll);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(0);
+    _scroll = scrollArea();
+    QWidget *content = this->content();
+    QVBoxLayout *column = this->column();
 
     // ---- Inspector box ----
     auto *box = new RoundedPanel(content);
@@ -171,24 +132,19 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     boxColumn->setContentsMargins(14, 12, 14, 12);
     boxColumn->setSpacing(8);
     _hint = plainLabel(box);
-    _hint->setFont(fontOf(this, 11.5, QFont::Bold));
     boxColumn->addWidget(_hint);
     auto *tileRow = new QHBoxLayout;
     tileRow->setSpacing(12);
     auto *tile = new QPushButton(box);
     tile->setFixedSize(48, 48);
-    tile->setFont(fontOf(this, 28));
     tile->setCursor(Qt::PointingHandCursor);
     _tile = tile;
     tileRow->addWidget(tile, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
     _readings = plainLabel(box);
-    _readings->setFont(fontOf(this, 12, QFont::DemiBold));
     _codes = plainLabel(box);
-    _codes->setFont(fontOf(this, 12));
     _gloss = plainLabel(box);
-    _gloss->setFont(fontOf(this, 12));
     for (QLabel *label : {_readings, _codes, _gloss}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(label);
@@ -201,7 +157,6 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     Chip *readChar = chipButton(chips);
     Chip *readWord = chipButton(chips);
     for (Chip *chip : {readChar, readWord}) {
-        chip->setFont(fontOf(this, 11));
         chipRow->addWidget(chip);
     }
     _readChar = readChar;
@@ -240,7 +195,6 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     titleRow->addWidget(_bookIcon);
     _title = new QLabel(titleGroup);
     _title->setTextFormat(Qt::PlainText);
-    _title->setFont(fontOf(this, 14, QFont::ExtraBold, 0.6));
     titleRow->addWidget(_title);
     _spinner = new Spinner(12, 1.8, titleGroup);
     titleRow->addWidget(_spinner);
@@ -250,9 +204,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(2);
     QToolButton *smaller = textButton(QStringLiteral("A-"), tools);
-    smaller->setFont(fontOf(this, 12, QFont::Bold));
     QToolButton *larger = textButton(QStringLiteral("A+"), tools);
-    larger->setFont(fontOf(this, 13, QFont::Bold));
     for (QToolButton *b : {smaller, larger})
         toolRow->addWidget(b);
     _smaller = smaller;
@@ -267,7 +219,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     _translation->setObjectName(QStringLiteral("translationText"));
     panelColumn->addWidget(_translation);
 
-    auto *appreciationDivider = new Hairline(panel);
+    auto *appreciationDivider = new Hairline(kDividerBand, panel);
     _appreciationDivider = appreciationDivider;
     panelColumn->addWidget(appreciationDivider);
     _appreciationHeading = new QWidget(panel);
@@ -281,7 +233,6 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     appreciationTitleRow->addWidget(_sparkleIcon);
     _appreciationTitle = new QLabel(appreciationGroup);
     _appreciationTitle->setTextFormat(Qt::PlainText);
-    _appreciationTitle->setFont(fontOf(this, 14, QFont::ExtraBold, 0.6));
     appreciationTitleRow->addWidget(_appreciationTitle);
     appreciationRow->addWidget(appreciationGroup);
     _appreciationControls =
@@ -292,7 +243,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     _appreciation->setObjectName(QStringLiteral("appreciationText"));
     panelColumn->addWidget(_appreciation);
 
-    auto *notesDivider = new Hairline(panel);
+    auto *notesDivider = new Hairline(kDividerBand, panel);
     _notesDivider = notesDivider;
     panelColumn->addWidget(notesDivider);
     _notesHeading = new QWidget(panel);
@@ -303,7 +254,6 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
     notesRow->addWidget(_notesIcon);
     _notesTitle = new QLabel(_notesHeading);
     _notesTitle->setTextFormat(Qt::PlainText);
-    _notesTitle->setFont(fontOf(this, 13, QFont::Bold));
     notesRow->addWidget(_notesTitle);
     notesRow->addStretch(1);
     panelColumn->addWidget(_notesHeading);
@@ -314,7 +264,6 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent) : QFrame(parent)
 
     column->addWidget(panel);
     column->addStretch(1);
-    _scroll->setWidget(content);
 
     connect(state, &HomeState::fieldsChanged, this, [this](HomeChanges changes) {
         if (changes & (HomeChange::Selection | HomeChange::Locale | HomeChange::Notes | HomeChange::Corpus
@@ -367,54 +316,70 @@ QRect InspectorCard::accentBarRect() const
 void InspectorCard::applyColours()
 {
     const VersoPalette &p = paletteFor(_state->skin());
-    const QColor teal = colour(p.brightness == VersoBrightness::dark ? kTealOnDark : kTealOnLight);
+    const QColor teal = roleColour(p.brightness == VersoBrightness::dark ? kTealOnDark : kTealOnLight);
     const QString key = QString::number(int(_state->skin()));
     if (key == _colourKey)
         return;
     _colourKey = key;
-    setForeground(this, colour(p.text));
+    setForeground(this, roleColour(p.text));
     auto *box = static_cast<RoundedPanel *>(_inspector);
-    box->fill = colour(p.surfaceAlt);
-    box->border = colour(p.border);
+    box->fill = roleColour(p.surfaceAlt);
+    box->border = roleColour(p.border);
     auto *panel = static_cast<RoundedPanel *>(_panel);
-    panel->fill = colour(p.surfaceAlt, 0.72);
-    panel->bar = colour(p.accent);
+    panel->fill = roleColour(p.surfaceAlt, 0.72);
+    panel->bar = roleColour(p.accent);
     for (QWidget *divider : {_appreciationDivider, _notesDivider})
-        static_cast<Hairline *>(divider)->line = colour(p.border);
-    setTextColour(_hint, colour(p.accent));
-    setTextColour(_readings, colour(p.text));
-    setTextColour(_codes, colour(p.mutedText));
-    setTextColour(_gloss, colour(p.text));
-    setTextColour(_title, colour(p.accent));
-    setForeground(_spinner, colour(p.accent));
-    setTextColour(_smaller, colour(p.mutedText));
-    setTextColour(_larger, colour(p.text));
+        static_cast<Hairline *>(divider)->setColour(roleColour(p.border));
+    setTextColour(_hint, roleColour(p.accent));
+    setTextColour(_readings, roleColour(p.text));
+    setTextColour(_codes, roleColour(p.mutedText));
+    setTextColour(_gloss, roleColour(p.text));
+    setTextColour(_title, roleColour(p.accent));
+    setForeground(_spinner, roleColour(p.accent));
+    setTextColour(_smaller, roleColour(p.mutedText));
+    setTextColour(_larger, roleColour(p.text));
     setTextColour(_appreciationTitle, teal);
-    setTextColour(_notesTitle, colour(p.mutedText));
+    setTextColour(_notesTitle, roleColour(p.mutedText));
     _tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
                                         "border-radius: 10px; }")
-                             .arg(colour(p.surface).name(QColor::HexArgb), colour(p.text).name(QColor::HexArgb),
-                                  colour(p.border).name(QColor::HexArgb)));
-    _bookIcon->setPixmap(ligatureIcon(QStringLiteral("menu_book"), colour(p.accent), kIconPixels)
+                             .arg(roleColour(p.surface).name(QColor::HexArgb), roleColour(p.text).name(QColor::HexArgb),
+                                  roleColour(p.border).name(QColor::HexArgb)));
+    _bookIcon->setPixmap(ligatureIcon(QStringLiteral("menu_book"), roleColour(p.accent), kIconPixels)
                              .pixmap(kIconPixels, kIconPixels));
     _sparkleIcon->setPixmap(ligatureIcon(QStringLiteral("auto_awesome"), teal, kIconPixels)
                                 .pixmap(kIconPixels, kIconPixels));
-    _notesIcon->setPixmap(ligatureIcon(QStringLiteral("sticky_note_2"), colour(p.mutedText), kIconPixels)
+    _notesIcon->setPixmap(ligatureIcon(QStringLiteral("sticky_note_2"), roleColour(p.mutedText), kIconPixels)
                               .pixmap(kIconPixels, kIconPixels));
-    _readChar->setIcon(ligatureIcon(QStringLiteral("volume_up"), colour(p.accent), 16));
-    _readWord->setIcon(ligatureIcon(QStringLiteral("record_voice_over"), colour(p.accent), 16));
+    _readChar->setIcon(ligatureIcon(QStringLiteral("volume_up"), roleColour(p.accent), 16));
+    _readWord->setIcon(ligatureIcon(QStringLiteral("record_voice_over"), roleColour(p.accent), 16));
     update();
+}
+
+void InspectorCard::applyType()
+{
+    _hint->setFont(typeFont(_hint, 11.5, QFont::Bold));
+    _tile->setFont(typeFont(_tile, 28));
+    _readings->setFont(typeFont(_readings, 12, QFont::DemiBold));
+    for (QLabel *label : {_codes, _gloss})
+        label->setFont(typeFont(label, 12));
+    for (QLabel *heading : {_title, _appreciationTitle})
+        heading->setFont(typeFont(heading, 14, QFont::ExtraBold, 0.6));
+    _notesTitle->setFont(typeFont(_notesTitle, 13, QFont::Bold));
+    _smaller->setFont(typeFont(_smaller, 12, QFont::Bold));
+    _larger->setFont(typeFont(_larger, 13, QFont::Bold));
 }
 
 void InspectorCard::refresh()
 {
     applyColours();
+    if (typeScaleChanged())
+        applyType();
     const Poem *poem = _state->loading() ? nullptr : _state->currentPoem();
     if (!poem)
         return;
     const LocaleItem &locale = _state->activeLocale();
     const VersoPalette &p = paletteFor(_state->skin());
-    const QColor teal = colour(p.brightness == VersoBrightness::dark ? kTealOnDark : kTealOnLight);
+    const QColor teal = roleColour(p.brightness == VersoBrightness::dark ? kTealOnDark : kTealOnLight);
 
     // ---- Inspector ----
     const std::optional<CharAnnotation> &inspected = _state->inspectedChar();
@@ -448,20 +413,22 @@ void InspectorCard::refresh()
     const double size = _state->translationFontSize();
     KaraokeText::Style style;
     style.font = font();
-    style.text = colour(p.text);
-    style.section = colour(p.accent);
-    style.pixels = size;
+    style.text = roleColour(p.text);
+    style.section = roleColour(p.accent);
+    // The reader's size, grown by the locale's optical scale like every text of the screen.
+    const double scale = typeScale();
+    style.pixels = size * scale;
     style.letterSpacing = 0.3;
     style.lineHeight = 1.9;
     _translation->setContent(texts.translation, style);
-    _translationControls->setup(colour(p.accent), locale.code, texts.translation);
+    _translationControls->setup(roleColour(p.accent), locale.code, texts.translation);
 
     const bool appreciation = !texts.appreciation.isEmpty();
     for (QWidget *w : {_appreciationDivider, _appreciationHeading, static_cast<QWidget *>(_appreciation)})
         w->setVisible(appreciation);
     _appreciationTitle->setText(PoemNotesService::appreciationTitleFor(locale.code));
     KaraokeText::Style appreciationStyle = style;
-    appreciationStyle.pixels = std::clamp(size - 0.5, 14.5, 23.0);
+    appreciationStyle.pixels = std::clamp(size - 0.5, 14.5, 23.0) * scale;
     appreciationStyle.letterSpacing = 0.25;
     appreciationStyle.section = teal;
     _appreciation->setContent(texts.appreciation, appreciationStyle);
@@ -472,24 +439,15 @@ void InspectorCard::refresh()
         w->setVisible(notes);
     _notesTitle->setText(PoemNotesService::notesTitleFor(locale.code));
     KaraokeText::Style notesStyle = style;
-    notesStyle.text = colour(p.mutedText);
-    notesStyle.pixels = std::clamp(size - 2, 13.5, 21.0);
+    notesStyle.text = roleColour(p.mutedText);
+    notesStyle.pixels = std::clamp(size - 2, 13.5, 21.0) * scale;
     notesStyle.letterSpacing = 0;
     notesStyle.lineHeight = 1.8;
     _notes->setContent(texts.notes, notesStyle);
     _notes->setAccessibleName(_notesTitle->text());
+    setAccessibleName(_title->text());
     _translation->setAccessibleName(_title->text());
     _appreciation->setAccessibleName(_appreciationTitle->text());
-}
-
-void InspectorCard::paintEvent(QPaintEvent *)
-{
-    const VersoPalette &p = paletteFor(_state->skin());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour(p.border), 1));
-    painter.setBrush(colour(p.surface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
 }
 
 } // namespace verso

@@ -8,7 +8,8 @@
 // Follows the HomeState it is given (which must outlive it) and rebuilds nothing on a
 // highlight tick: the karaoke blocks and the section controls follow the recitation
 // service themselves.
-#include <QFrame>
+#include "app/kit/workspace_card.h"
+
 #include <QList>
 
 class QAbstractButton;
@@ -22,7 +23,7 @@ class KaraokeText;
 class SectionAudioControls;
 class Spinner;
 
-class InspectorCard : public QFrame {
+class InspectorCard : public WorkspaceCard {
     Q_OBJECT
 public:
     explicit InspectorCard(HomeState *state, QWidget *parent = nullptr);
@@ -53,11 +54,9 @@ public:
     // Where the translation panel's accent bar is, in the panel's coordinates.
     QRect accentBarRect() const;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void applyColours();
+    void applyType();
 
     HomeState *_state;
     QScrollArea *_scroll;

@@ -1,9 +1,12 @@
 #include "app/desktop/poem_card.h"
 
+#include "app/desktop/poem_take_away.h"
 #include "app/desktop/poem_view.h"
-#include "app/kit/flow_layout.h"
 #include "app/kit/chips.h"
+#include "app/kit/flow_layout.h"
+#include "app/kit/colour.h"
 #include "app/kit/spinner.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/poem_notes_service.h"
 #include "core/services/tts/poem_spoken_text.h"
@@ -23,30 +26,18 @@ namespace verso {
 
 namespace {
 
-constexpr int kRadius = 18;
-constexpr int kPadding = 24;
 constexpr int kDividerHeight = 28;
 constexpr int kButtonPixels = 12;
 constexpr int kChipPixels = 11;
+constexpr int kSourcePixels = 11;
 constexpr int kIconPixels = 16;
 
-QColor colour(Argb argb, double alpha = 1.0)
-{
-    QColor c = QColor::fromRgba(argb);
-    c.setAlphaF(float(c.alphaF() * alpha));
-    return c;
-}
-
-QLabel *plainLabel(QWidget *parent, int pixels, bool bold)
+QLabel *plainLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
     return label;
 }
 
@@ -57,51 +48,23 @@ void setPixelFont(QWidget *widget, int pixels)
     widget->setFont(font);
 }
 
-// A horizontal hairline in the middle of a 28-pixel band.
-class Divider : public QWidget {
-public:
-    Divider(const HomeState *state, QWidget *parent) : QWidget(parent), _state(state)
-    {
-        setFixedHeight(kDividerHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() / 2, width(), 1), colour(paletteFor(_state->skin()).border));
-    }
-
-private:
-    const HomeState *_state;
-};
-
 } // namespace
 
-PoemCard::PoemCard(HomeState *state, QWidget *parent) : QFrame(parent), _state(state)
+PoemCard::PoemCard(HomeState *state, QWidget *parent)
+    : WorkspaceCard(state, tokens::cardPadding, parent), _state(state)
 {
     setObjectName(QStringLiteral("poemCard"));
     setAttribute(Qt::WA_StyledBackground, false);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(_scroll);
+    _scroll = scrollArea();
+    QWidget *content = this->content();
+    QVBoxLayout *column = this->column();
 
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(0);
-
-    _title = plainLabel(content, 24, true);
+    // Title and byline take their sizes from the theme's "type" rules.
+    _title = plainLabel(content);
     _title->setProperty("type", QStringLiteral("title"));
     column->addWidget(_title);
     column->addSpacing(4);
-    _byline = plainLabel(content, 13, false);
+    _byline = plainLabel(content);
     _byline->setProperty("type", QStringLiteral("byline"));
     column->addWidget(_byline);
     column->addSpacing(12);
@@ -112,7 +75,7 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent) : QFrame(parent), _state(s
     _rowLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_row);
 
-    _divider = new Divider(state, content);
+    _divider = new Hairline(kDividerHeight, content);
     column->addWidget(_divider);
 
     _horizontal = new PoemView(state, PoemView::Orientation::Horizontal, content);
@@ -131,11 +94,12 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent) : QFrame(parent), _state(s
     column->addWidget(_strip);
 
     column->addSpacing(8);
-    _source = plainLabel(content, 11, false);
+    _source = plainLabel(content);
     _source->setProperty("textRole", QStringLiteral("muted"));
     column->addWidget(_source);
+    _takeAway = new PoemTakeAway(state, this);
+    column->addWidget(_takeAway->button(), 0, Qt::AlignHCenter);
     column->addStretch(1);
-    _scroll->setWidget(content);
 
     VersoTtsService *tts = state->tts();
     connect(tts, &VersoTtsService::stateChanged, this, &PoemCard::refreshRecitation);
@@ -192,17 +156,18 @@ void PoemCard::applyColours()
         return;
     _colourKey = key;
     QPalette base = palette();
-    base.setColor(QPalette::WindowText, colour(p.text));
-    base.setColor(QPalette::Text, colour(p.text));
-    base.setColor(QPalette::ButtonText, colour(p.text));
-    base.setColor(QPalette::Button, colour(p.surfaceAlt));
-    base.setColor(QPalette::Highlight, colour(p.accent));
+    base.setColor(QPalette::WindowText, roleColour(p.text));
+    base.setColor(QPalette::Text, roleColour(p.text));
+    base.setColor(QPalette::ButtonText, roleColour(p.text));
+    base.setColor(QPalette::Button, roleColour(p.surfaceAlt));
+    base.setColor(QPalette::Highlight, roleColour(p.accent));
     setPalette(base);
     for (QLabel *muted : {_byline, _source}) {
         QPalette mp = muted->palette();
-        mp.setColor(QPalette::WindowText, colour(p.mutedText));
+        mp.setColor(QPalette::WindowText, roleColour(p.mutedText));
         muted->setPalette(mp);
     }
+    _divider->setColour(roleColour(p.border));
     _rowKey.clear(); // icons are tinted: rebuild the row
     update();
 }
@@ -210,6 +175,8 @@ void PoemCard::applyColours()
 void PoemCard::refresh()
 {
     applyColours();
+    if (typeScaleChanged())
+        _source->setFont(typeFont(_source, kSourcePixels));
     const Poem *poem = _state->loading() ? nullptr : _state->currentPoem();
     if (!poem)
         return;
@@ -304,7 +271,7 @@ void PoemCard::rebuildRecitation(const QString &mode)
     // Filled buttons while the poem plays; tonal (an action chip) to start and to stop.
     auto button = [&](const QString &icon, const QString &key, bool filled) {
         auto *b = filled ? new QToolButton(_row) : new Chip(ChipKind::action, _row);
-        b->setIcon(ligatureIcon(icon, colour(filled ? p.surface : p.accent), kIconPixels));
+        b->setIcon(ligatureIcon(icon, roleColour(filled ? p.surface : p.accent), kIconPixels));
         b->setText(escapeMnemonic(I18nExtra::t(code, key)));
         b->setAccessibleName(I18nExtra::t(code, key));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -333,7 +300,7 @@ void PoemCard::rebuildRecitation(const QString &mode)
             inner->setSpacing(6);
             auto *spinner = new Spinner(14, 2, busy);
             QPalette sp = spinner->palette();
-            sp.setColor(QPalette::Highlight, colour(p.accent));
+            sp.setColor(QPalette::Highlight, roleColour(p.accent));
             spinner->setPalette(sp);
             inner->addWidget(spinner);
             auto *label = new QLabel(QString::number(tts->progress()) + QLatin1Char('%'), busy);
@@ -358,17 +325,17 @@ void PoemCard::rebuildRecitation(const QString &mode)
         _rowLayout->addWidget(w);
     for (QAbstractButton *chip : std::as_const(_chips))
         _rowLayout->addWidget(chip);
+    // The row's new buttons are made after the chips; Tab and screen readers follow the
+    // order on screen, the recitation controls first.
+    QList<QWidget *> order = _recitation;
+    for (QAbstractButton *chip : std::as_const(_chips))
+        order.append(chip);
+    if (!_chips.isEmpty())
+        for (QWidget *w : std::as_const(_recitation))
+            w->stackUnder(_chips.first());
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
     _row->updateGeometry();
-}
-
-void PoemCard::paintEvent(QPaintEvent *)
-{
-    const VersoPalette &p = paletteFor(_state->skin());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour(p.border), 1));
-    painter.setBrush(colour(p.surface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
 } // namespace verso

@@ -6,7 +6,8 @@
 // Follows the HomeState it is given (which must outlive it): rebuilt on every change,
 // its recitation row also on the recitation service's state, section and progress, its
 // cells on the highlight (inside the poem views). Holds no state of its own.
-#include <QFrame>
+#include "app/kit/workspace_card.h"
+
 #include <QList>
 
 class QAbstractButton;
@@ -17,11 +18,12 @@ namespace verso {
 
 class FlowLayout;
 class HomeState;
+class PoemTakeAway;
 class PoemView;
 struct Poem;
 struct LocaleItem;
 
-class PoemCard : public QFrame {
+class PoemCard : public WorkspaceCard {
     Q_OBJECT
 public:
     explicit PoemCard(HomeState *state, QWidget *parent = nullptr);
@@ -41,12 +43,11 @@ public:
     QList<QAbstractButton *> metaChips() const { return _chips; }
     // What the recitation row shows: "read", "loading", "playing" or "paused".
     QString recitationMode() const { return _mode; }
+    // Copy, print, export and learn (the "More" button and Ctrl+C, Ctrl+P).
+    PoemTakeAway *takeAway() const { return _takeAway; }
 
     // The displayed title of a poem in a locale (the cached notes' title rule).
     static QString displayTitle(const Poem &poem, const LocaleItem &locale);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refreshRecitation();
@@ -61,11 +62,12 @@ private:
     FlowLayout *_rowLayout;
     QList<QWidget *> _recitation;
     QList<QAbstractButton *> _chips;
-    QWidget *_divider;
+    Hairline *_divider;
     PoemView *_horizontal;
     QScrollArea *_strip;
     PoemView *_vertical;
     QLabel *_source;
+    PoemTakeAway *_takeAway;
     QString _mode;
     QString _rowKey;
     QString _colourKey;

@@ -19,18 +19,12 @@ namespace verso {
 
 namespace {
 
-// Font sizes of the desktop cells, in logical pixels, and their line-height factors.
-constexpr double kReadingPixels = 11;
-constexpr double kCharacterPixels = 26;
-constexpr double kCodePixels = 10;
-constexpr double kVerticalPixels = 24;
-constexpr double kLineHeight = 1.25;
 constexpr int kScrollMs = 320;
 // The narrow cells'.
-constexpr double kNarrowReadingPixels = 9.5;
-constexpr double kNarrowCharacterPixels = 21;
+// The narrow cells' type sizes (reading 9.5, character 21, code 8) before the locale's
+// optical scale; their character line is 1.2 times its size.
+constexpr GlyphTypeSizes kNarrowSizes{9.5, 21, 8, 21};
 constexpr double kNarrowCharacterLineHeight = 1.2;
-constexpr double kNarrowCodePixels = 8;
 
 QColor colour(Argb argb, double alpha = 1.0)
 {
@@ -106,11 +100,10 @@ GlyphLayoutInput PoemView::currentInput() const
 
 GlyphMetrics PoemView::metrics() const
 {
-    GlyphMetrics m;
+    GlyphMetrics m = _typeSizes.metrics(QFontMetricsF(_fonts.code).height());
     if (narrow()) {
-        m.readingLineHeight = kNarrowReadingPixels * kLineHeight;
-        m.characterLineHeight = kNarrowCharacterPixels * kNarrowCharacterLineHeight;
-        m.codeLineHeight = QFontMetricsF(_fonts.code).height() + 2;
+        // The narrow cells: a tighter character line and spacing of their own.
+        m.characterLineHeight = _typeSizes.character * kNarrowCharacterLineHeight;
         m.codePlatePaddingX = 3;
         m.cellPaddingX = 3;
         m.cellPaddingY = 2;
@@ -119,12 +112,7 @@ GlyphMetrics PoemView::metrics() const
         m.plainCellGap = 0.5;
         m.lineGap = 12;
         m.columnMargin = 6;
-        return m;
     }
-    m.readingLineHeight = kReadingPixels * kLineHeight;
-    m.characterLineHeight = kCharacterPixels * kLineHeight;
-    m.codeLineHeight = QFontMetricsF(_fonts.code).height() + 2;
-    m.verticalCharacterHeight = kVerticalPixels * kLineHeight;
     return m;
 }
 
@@ -173,31 +161,26 @@ void PoemView::relayout(bool force)
 void PoemView::updateFonts()
 {
     const QFont base = font();
-    const QString key = base.families().join(QLatin1Char(',')) + QString::number(base.pixelSize());
+    // The locale's optical scale grows the cells' text (and so the cells).
+    const double scale = opticalScaleForLocale(_state->activeLocale().code);
+    const GlyphTypeSizes sizes = narrow() ? kNarrowSizes.scaledBy(scale) : GlyphTypeSizes().scaledBy(scale);
+    const QString key = base.families().join(QLatin1Char(',')) + QLatin1Char('/')
+        + QString::number(sizes.character) + QLatin1Char('/') + QString::number(logicalDpiY());
     if (key == _fontKey)
         return;
     _fontKey = key;
+    _typeSizes = sizes;
+    // Fractional sizes go through points at the widget's resolution.
     auto sized = [&](double pixels, QFont::Weight weight) {
         QFont f = base;
-        // Half pixels through a point size at the logical 96 dpi.
-        if (pixels != double(qRound(pixels)))
-            f.setPointSizeF(pixels * 0.75);
-        else
-            f.setPixelSize(qRound(pixels));
+        f.setPointSizeF(pixels * 72.0 / std::max(1, logicalDpiY()));
         f.setWeight(weight);
         return f;
     };
-    if (narrow()) {
-        _fonts.reading = sized(kNarrowReadingPixels, QFont::DemiBold);
-        _fonts.character = sized(kNarrowCharacterPixels, QFont::Medium);
-        _fonts.code = sized(kNarrowCodePixels, QFont::Normal);
-        _fonts.vertical = _fonts.character;
-    } else {
-        _fonts.reading = sized(kReadingPixels, QFont::DemiBold);
-        _fonts.character = sized(kCharacterPixels, QFont::Normal);
-        _fonts.code = sized(kCodePixels, QFont::Normal);
-        _fonts.vertical = sized(kVerticalPixels, QFont::Normal);
-    }
+    _fonts.reading = sized(sizes.reading, QFont::DemiBold);
+    _fonts.character = sized(sizes.character, narrow() ? QFont::Medium : QFont::Normal);
+    _fonts.code = sized(sizes.code, QFont::Normal);
+    _fonts.vertical = narrow() ? _fonts.character : sized(sizes.verticalCharacter, QFont::Normal);
     for (auto &cache : _widths)
         cache.clear();
     for (auto &cache : _glyphs)

@@ -32,6 +32,8 @@ public:
 
     Orientation orientation() const { return _orientation; }
     Variant variant() const { return _variant; }
+    // The cells' type sizes now (the locale's optical scale applied).
+    const GlyphTypeSizes &typeSizes() const { return _typeSizes; }
     // Re-reads the state; lays out again only when what is shown changed.
     void refresh();
 
@@ -116,6 +118,7 @@ private:
     int _focusCell = -1;
     int _scrollCount = 0;
     Fonts _fonts;
+    GlyphTypeSizes _typeSizes;
     QString _fontKey;
     mutable QHash<QString, double> _widths[4];
     mutable QHash<QString, QStaticText> _glyphs[4];

@@ -58,6 +58,8 @@ public:
         }
         s.focusable = true;
         s.focused = _view->hasFocus() && _view->focusCell() == _index;
+        // The character the voice is on while the poem is recited.
+        s.active = _view->litCells().contains(_index);
         return s;
     }
 

@@ -4,6 +4,8 @@
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -28,9 +30,78 @@ QColor withAlpha(QColor colour, double alpha)
 }
 } // namespace
 
+namespace {
+
+// For screen readers: a paragraph whose text is the block's text, with the reader's
+// selection; named by the section heading the card gives it.
+class KaraokeTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit KaraokeTextAccessible(KaraokeText *block) : QAccessibleWidget(block, QAccessible::Paragraph) {}
+
+    KaraokeText *block() const { return static_cast<KaraokeText *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? block()->text() : QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int *startOffset, int *endOffset) const override
+    {
+        const auto [start, end] = block()->selectionRange();
+        *startOffset = index == 0 ? start : 0;
+        *endOffset = index == 0 ? end : 0;
+    }
+    int selectionCount() const override
+    {
+        const auto [start, end] = block()->selectionRange();
+        return end > start ? 1 : 0;
+    }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return block()->selectionRange().second; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = block()->text();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(block()->text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+};
+
+QAccessibleInterface *karaokeTextFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("verso::KaraokeText") && object && object->isWidgetType())
+        return new KaraokeTextAccessible(static_cast<KaraokeText *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 KaraokeText::KaraokeText(HomeState *state, const QString &section, QWidget *parent)
     : QWidget(parent), _state(state), _section(section)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(karaokeTextFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -48,7 +119,10 @@ void KaraokeText::setContent(const QString &text, const Style &style)
     _style = style;
     if (textChanged)
         _anchor = _cursor = -1;
-    setAccessibleDescription(text);
+    if (textChanged && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
     _runs = karaokeRuns(int(_text.size()), _state->tts()->highlight(), _section);
     relayout();
     updateGeometry();
@@ -218,6 +292,13 @@ int KaraokeText::cursorAt(QPointF point) const
             return line.xToCursor(point.x());
     }
     return 0;
+}
+
+std::pair<int, int> KaraokeText::selectionRange() const
+{
+    if (_anchor < 0 || _cursor < 0)
+        return {0, 0};
+    return {std::min(_anchor, _cursor), std::max(_anchor, _cursor)};
 }
 
 QString KaraokeText::selectedText() const

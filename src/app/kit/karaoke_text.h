@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QTextLayout>
 #include <QWidget>
+#include <utility>
 
 namespace verso {
 
@@ -40,6 +41,8 @@ public:
     const Style &style() const { return _style; }
     const QList<KaraokeRun> &runs() const { return _runs; }
     QString selectedText() const;
+    // The selected span [start, end) in the text; (0, 0) when nothing is selected.
+    std::pair<int, int> selectionRange() const;
     void selectAll();
     // How many times the block has been brought into view.
     int scrollCount() const { return _scrollCount; }

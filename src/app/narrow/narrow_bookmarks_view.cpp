@@ -116,6 +116,7 @@ void NarrowBookmarksView::refresh()
         ids.append(_state->poems().at(i).id);
     const QString key = locale.code + QLatin1Char('\n') + ids.join(QLatin1Char('\n'))
         + QString::number(_state->poems().size());
+    _empty->setFont(_theme.font(kEmptyPx));
     _empty->setText(locale.t(QStringLiteral("navBookmarks"), QStringLiteral("收藏")));
     _empty->setColour(_theme.color(Theme::Role::mutedText));
     _empty->setVisible(ids.isEmpty());
@@ -146,10 +147,12 @@ void NarrowBookmarksView::refresh()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *titleLabel = new PlainLabel(kTitlePx, QFont::Bold, box);
+        titleLabel->setFont(_theme.font(kTitlePx, QFont::Bold));
         titleLabel->setText(title);
         titleLabel->setElided(true);
         titleLabel->setColour(_theme.color(Theme::Role::text));
         auto *metaLabel = new PlainLabel(kMetaPx, QFont::Normal, box);
+        metaLabel->setFont(_theme.font(kMetaPx));
         metaLabel->setText(meta);
         metaLabel->setElided(true);
         metaLabel->setColour(_theme.color(Theme::Role::mutedText));

@@ -82,13 +82,15 @@ NarrowInspectorBody::NarrowInspectorBody(HomeState *state, QWidget *parent) : QW
 void NarrowInspectorBody::setTheme(const Theme &theme)
 {
     _theme = theme;
+    _readings->setFont(theme.font(12, QFont::DemiBold));
+    _codes->setFont(theme.font(11.5));
+    _gloss->setFont(theme.font(12));
+    _hint->setFont(theme.font(13));
     _readings->setColour(theme.color(Theme::Role::text));
     _codes->setColour(theme.color(Theme::Role::mutedText));
     _gloss->setColour(theme.color(Theme::Role::text));
     _hint->setColour(theme.color(Theme::Role::mutedText));
-    QFont tileFont = font();
-    tileFont.setPixelSize(int(kTilePx));
-    _tile->setFont(tileFont);
+    _tile->setFont(theme.font(kTilePx));
     _tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
                                         "border-radius: %4px; padding: 0; }")
                              .arg(theme.color(Theme::Role::surfaceAlt).name(QColor::HexArgb),

@@ -435,6 +435,12 @@ void NarrowReadView::setTheme(const Theme &theme)
 
 void NarrowReadView::applyColours()
 {
+    // Type sizes through the theme, so the locale's optical scale reaches them.
+    _title->setFont(_theme.font(kTitlePx, QFont::ExtraBold));
+    _byline->setFont(_theme.font(kBylinePx));
+    _source->setFont(_theme.font(kSourcePx));
+    _inspectorHeading->setFont(_theme.font(12, QFont::Bold));
+    _notesHeading->setFont(_theme.font(12.5, QFont::Bold));
     _title->setColour(_theme.color(Theme::Role::text));
     _byline->setColour(_theme.color(Theme::Role::mutedText));
     _source->setColour(_theme.color(Theme::Role::mutedText));

@@ -216,6 +216,7 @@ void NarrowShell::setTheme(const Theme &theme)
 {
     _theme = theme;
     _brandMark->setPixmap(brandMarkPixmap(theme.skin(), kLogo, kLogoRadius, devicePixelRatioF()));
+    _appName->setFont(theme.font(kAppNamePx, QFont::ExtraBold));
     _appName->setColour(theme.color(Theme::Role::text));
     _searchButton->setIcon(QStringLiteral("search"), theme.color(Theme::Role::text));
     _shareButton->setIcon(QStringLiteral("share"), theme.color(Theme::Role::accent));

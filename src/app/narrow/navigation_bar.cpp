@@ -111,7 +111,14 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
         destination->setObjectName(QStringLiteral("navigation%1").arg(i));
         row->addWidget(destination);
         _destinations.append(destination);
-        connect(destination, &QAbstractButton::clicked, this, [this, i] { Q_EMIT destinationChosen(i); });
+        // A click, Space, or an arrow key moving the choice within the bar; the bar's own
+        // setCurrent() is not a choice.
+        connect(destination, &QAbstractButton::toggled, this, [this, i](bool checked) {
+            if (checked && i != _current) {
+                _current = i;
+                Q_EMIT destinationChosen(i);
+            }
+        });
     }
     _destinations.first()->setChecked(true);
 }

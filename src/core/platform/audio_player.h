@@ -34,6 +34,10 @@ public:
     virtual void pause(Completion done) = 0;
     virtual void resume(Completion done) = 0;
     virtual void stop(Completion done) = 0;
+    // Plays faster or slower (1.0 is normal), from now on and for later sources. Positions
+    // and durations stay in the source's own time, so word timings need no change. A
+    // player that cannot change speed ignores it.
+    virtual void setPlaybackRate(double rate) { Q_UNUSED(rate); }
 
     static void setFactory(Factory factory);
     static std::unique_ptr<AudioPlayer> create();

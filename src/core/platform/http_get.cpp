@@ -9,21 +9,56 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <vector>
+
 namespace verso {
 
 namespace {
 
+using PendingPromise = std::shared_ptr<QPromise<HttpResponse>>;
+
 // One client per thread: requests share connections, and replies complete on the thread
 // that asked.
 thread_local QPointer<QNetworkAccessManager> threadClient;
+// The promises of this thread's requests still under way.
+thread_local std::vector<std::weak_ptr<QPromise<HttpResponse>>> pendingPromises;
 
 // A client runs its transfers on a network thread of its own. That thread has to be
 // stopped before the process exits: left running, it handles a request still in flight
 // while static objects are being destroyed, and the process crashes on its way out.
-// The main thread never reports `finished`, so its client goes with the application.
-void deleteMainThreadClient()
+//
+// The main thread's client ends when the application's loop ends (aboutToQuit): every
+// request still under way is aborted, so its future settles with an error and its
+// continuations run while the objects they report to still exist. Destroying a reply
+// later, inside the application's destructor, would settle the future then (as
+// cancelled) and run those continuations on a half-destroyed application.
+void endThreadClient()
 {
+    QNetworkAccessManager *client = threadClient.data();
+    if (!client)
+        return;
+    threadClient = nullptr;
+    for (QNetworkReply *reply : client->findChildren<QNetworkReply *>())
+        if (reply->isRunning())
+            reply->abort();
+    delete client;
+    pendingPromises.clear();
+}
+
+// Without a loop that ended (a program that never ran one), the client goes with the
+// application. Requests still under way then keep their futures unsettled: their promises
+// are left to the end of the process, so no continuation runs on a half-destroyed
+// application.
+void abandonMainThreadClient()
+{
+    auto *kept = new std::vector<PendingPromise>; // deliberately never freed
+    for (const std::weak_ptr<QPromise<HttpResponse>> &weak : pendingPromises)
+        if (PendingPromise promise = weak.lock())
+            kept->push_back(std::move(promise));
+    pendingPromises.clear();
     delete threadClient.data();
+    threadClient = nullptr;
 }
 
 QNetworkAccessManager &clientForThread()
@@ -31,14 +66,25 @@ QNetworkAccessManager &clientForThread()
     if (!threadClient) {
         threadClient = new QNetworkAccessManager;
         QThread *thread = QThread::currentThread();
-        const QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == thread)
-            qAddPostRoutine(&deleteMainThreadClient);
-        else
-            QObject::connect(thread, &QThread::finished, threadClient.data(),
-                             &QObject::deleteLater);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == thread) {
+            static bool routinesAdded = false;
+            if (!routinesAdded) {
+                routinesAdded = true;
+                QObject::connect(app, &QCoreApplication::aboutToQuit, app, &endThreadClient);
+                qAddPostRoutine(&abandonMainThreadClient);
+            }
+        } else {
+            QObject::connect(thread, &QThread::finished, threadClient.data(), &QObject::deleteLater);
+        }
     }
     return *threadClient;
+}
+
+void trackPending(const PendingPromise &promise)
+{
+    std::erase_if(pendingPromises, [](const std::weak_ptr<QPromise<HttpResponse>> &weak) { return weak.expired(); });
+    pendingPromises.push_back(promise);
 }
 
 } // namespace
@@ -65,6 +111,7 @@ QFuture<HttpResponse> HttpGet::get(const QString &url, std::chrono::milliseconds
 
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
+    trackPending(promise);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     auto timedOut = std::make_shared<bool>(false);

@@ -58,43 +58,6 @@ QString savedVersion()
     return LocalPrefs::getText(kVersionKey).value_or(QString());
 }
 
-struct Manifest {
-    QString version;
-    qint64 count = 0;
-};
-
-// "version": string (optional), "count": number (optional); other members are ignored.
-std::optional<Manifest> readManifest(const QByteArray &body, qint64 currentCount, QString *error)
-{
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("manifest: ") + parseError.errorString();
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        *error = QStringLiteral("manifest: not a JSON object");
-        return std::nullopt;
-    }
-    const QJsonObject object = document.object();
-    Manifest manifest{QString(), currentCount};
-    const QJsonValue version = object.value(QLatin1String("version"));
-    if (version.isString())
-        manifest.version = version.toString();
-    else if (!version.isUndefined() && !version.isNull()) {
-        *error = QStringLiteral("manifest: \"version\" is not a string");
-        return std::nullopt;
-    }
-    const QJsonValue count = object.value(QLatin1String("count"));
-    // The range check keeps the cast defined; no real manifest counts 2^53 poems.
-    if (count.isDouble() && std::isfinite(count.toDouble()) && std::abs(count.toDouble()) < 9.0e15)
-        manifest.count = qint64(std::trunc(count.toDouble()));
-    else if (!count.isUndefined() && !count.isNull()) {
-        *error = QStringLiteral("manifest: \"count\" is not a number");
-        return std::nullopt;
-    }
-    return manifest;
-}
 
 // The cache file exists and holds more than 100 characters. A UTF-8 character takes at
 // most 4 bytes, so only short files need reading and counting. Safe on any thread.
@@ -148,6 +111,39 @@ QFuture<CorpusOtaResult> download(const QString &saved, const QString &remoteVer
 
 } // namespace
 
+std::optional<CorpusManifest> CorpusOtaService::readManifest(const QByteArray &body,
+                                                            qint64 currentCount, QString *error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("manifest: ") + parseError.errorString();
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        *error = QStringLiteral("manifest: not a JSON object");
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    CorpusManifest manifest{QString(), currentCount};
+    const QJsonValue version = object.value(QLatin1String("version"));
+    if (version.isString())
+        manifest.version = version.toString();
+    else if (!version.isUndefined() && !version.isNull()) {
+        *error = QStringLiteral("manifest: \"version\" is not a string");
+        return std::nullopt;
+    }
+    const QJsonValue count = object.value(QLatin1String("count"));
+    // The range check keeps the cast defined; no real manifest counts 2^53 poems.
+    if (count.isDouble() && std::isfinite(count.toDouble()) && std::abs(count.toDouble()) < 9.0e15)
+        manifest.count = qint64(std::trunc(count.toDouble()));
+    else if (!count.isUndefined() && !count.isNull()) {
+        *error = QStringLiteral("manifest: \"count\" is not a number");
+        return std::nullopt;
+    }
+    return manifest;
+}
+
 QFuture<CorpusOtaResult> CorpusOtaService::checkAndUpdate(qsizetype currentCount, bool force)
 {
     const QString saved = savedVersion();
@@ -161,7 +157,7 @@ QFuture<CorpusOtaResult> CorpusOtaService::checkAndUpdate(qsizetype currentCount
                       return QtFuture::makeReadyFuture(CorpusOtaResult{false, orBundled(saved), std::nullopt,
                                                    QStringLiteral("HTTP %1").arg(response.status)});
                   QString error;
-                  const auto manifest = readManifest(response.body, currentCount, &error);
+                  const auto manifest = CorpusOtaService::readManifest(response.body, currentCount, &error);
                   if (!manifest)
                       return QtFuture::makeReadyFuture(failure(error));
 

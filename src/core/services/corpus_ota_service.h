@@ -30,6 +30,12 @@ struct CorpusParseOutcome {
     QString error; // empty when the text parsed (possibly to no poems)
 };
 
+// The manifest's two members; an absent count keeps the caller's.
+struct CorpusManifest {
+    QString version;
+    qint64 count = 0;
+};
+
 class CorpusOtaService {
 public:
     // Time and size limits of the two requests; a body past its size limit ends the check
@@ -52,6 +58,12 @@ public:
     // Writes through "<path>.tmp" and a rename; false on any failure (the old cache stays).
     static bool writeCachedCorpusJsonImpl(const QByteArray &text);
     static QString _otaFile();
+
+    // Reads a manifest answer: a JSON object whose "version" is a string and "count" a
+    // number when present (other members are ignored). Anything else is nothing, with the
+    // reason in `error`. Any bytes are safe to give it.
+    static std::optional<CorpusManifest> readManifest(const QByteArray &body, qint64 currentCount,
+                                                      QString *error);
 
     // Strict UTF-8 check, JSON array, Poem records; runs on a worker thread.
     static QFuture<CorpusParseOutcome> _parsePoemsInBackground(QByteArray text);

@@ -29,8 +29,12 @@ public:
     {
         // The client's network thread has to stop before the process exits; a fetch still
         // open on the application's thread then goes with the application object.
-        if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == thread())
+        if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == thread()) {
             setParent(app);
+            // When the loop ends, the fetch fails at once: its future settles while whoever
+            // waits on it still exists, not inside the application's destructor.
+            connect(app, &QCoreApplication::aboutToQuit, this, [this] { fail(QStringLiteral("the application quits")); });
+        }
         _promise.start();
         QNetworkRequest request(url);
         request.setRawHeader("accept", "application/json");

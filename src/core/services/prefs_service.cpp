@@ -11,6 +11,9 @@
 #include <QMutexLocker>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcPrefs, "verso.prefs")
 
 namespace verso {
@@ -380,6 +383,20 @@ void LocalPrefs::setStorePath(const QString &path)
     QMutexLocker locker(&s.mutex);
     s.close();
     s.pathOverride = path;
+}
+
+double LocalPrefs::loadSpeechRate()
+{
+    const std::optional<qint64> percent = getInt(kSpeechRate);
+    if (!percent || *percent < 75 || *percent > 150)
+        return 1.0;
+    return double(*percent) / 100.0;
+}
+
+void LocalPrefs::saveSpeechRate(double rate)
+{
+    if (std::isfinite(rate))
+        setInt(kSpeechRate, qRound64(std::clamp(rate, 0.75, 1.5) * 100.0));
 }
 
 } // namespace verso

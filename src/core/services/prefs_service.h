@@ -46,6 +46,8 @@ public:
     static inline const QString kDailyWidgetPayload = QStringLiteral("verso_daily_widget_payload");
     // Followed by a notes key.
     static inline const QString kNotesPrefix = QStringLiteral("verso_notes_v2_");
+    // The recitation speed in percent (75..150).
+    static inline const QString kSpeechRate = QStringLiteral("verso_speech_rate");
 
     static constexpr int kBusyTimeoutMs = 1000;
 
@@ -64,6 +66,9 @@ public:
     static QStringList loadBookmarks();
     // Stores the ids in the given order, each once.
     static void saveBookmarks(const QStringList &bookmarks);
+    // The speech rate (0.75..1.5, stored as a whole percent), else 1.0.
+    static double loadSpeechRate();
+    static void saveSpeechRate(double rate);
     // Any failure on one of the three keys gives all three absent.
     static AnnotationToggles loadAnnotationToggles();
     // Writes phonetic, then Cangjie, then quick, stopping at the first failed write.

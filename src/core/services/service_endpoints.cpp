@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcEndpoints, "verso.endpoints")
@@ -10,10 +12,18 @@ namespace verso {
 
 namespace {
 
-QString &overrideUrl()
+// The override is the process's one copy of the base URL choice; any thread may read it
+// (share links and downloads are built on workers too), so it sits behind a lock.
+struct Override {
+    QMutex mutex;
+    QString url;
+    bool warned = false;
+};
+
+Override &overrideState()
 {
-    static QString value;
-    return value;
+    static Override state;
+    return state;
 }
 
 QString trimmed(QString url)
@@ -57,15 +67,13 @@ bool ServiceEndpoints::isAcceptableBaseUrl(const QString &url)
 
 bool ServiceEndpoints::setBaseUrlOverride(const QString &url)
 {
-    if (url.isEmpty()) {
-        overrideUrl().clear();
-        return true;
-    }
-    if (!isAcceptableBaseUrl(url)) {
+    if (!url.isEmpty() && !isAcceptableBaseUrl(url)) {
         qCWarning(lcEndpoints) << "ignoring service URL (https, or http on loopback only):" << url;
         return false;
     }
-    overrideUrl() = trimmed(url);
+    Override &state = overrideState();
+    QMutexLocker locker(&state.mutex);
+    state.url = trimmed(url);
     return true;
 }
 
@@ -79,15 +87,16 @@ void ServiceEndpoints::applyArguments(const QStringList &arguments)
 
 QString ServiceEndpoints::baseUrl()
 {
-    if (!overrideUrl().isEmpty())
-        return overrideUrl();
+    Override &state = overrideState();
+    QMutexLocker locker(&state.mutex);
+    if (!state.url.isEmpty())
+        return state.url;
     const QString fromEnvironment = qEnvironmentVariable("VERSO_SERVICE_URL");
     if (!fromEnvironment.isEmpty()) {
         if (isAcceptableBaseUrl(fromEnvironment))
             return trimmed(fromEnvironment);
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
+        if (!state.warned) {
+            state.warned = true;
             qCWarning(lcEndpoints) << "VERSO_SERVICE_URL is not https or loopback http; using"
                                    << builtInUrl();
         }

@@ -6,6 +6,9 @@
 // https, or http for a loopback host; anything else falls back to the built-in URL with
 // a logged warning. Query values are URL query components: UTF-8, percent-encoded,
 // space as "+".
+//
+// The override set here is process-wide and owned by this class; every function is safe
+// to call from any thread.
 #include <QString>
 #include <QStringList>
 

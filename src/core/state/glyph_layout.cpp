@@ -1,8 +1,10 @@
 #include "core/state/glyph_layout.h"
 
 #include "core/services/tts/poem_spoken_text.h"
+#include "core/theme/app_themes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace verso {
 
@@ -373,6 +375,32 @@ void layoutNarrowVertical(PoemGlyphLayout &out, const GlyphLayoutInput &input, c
 }
 
 } // namespace
+
+GlyphTypeSizes GlyphTypeSizes::scaledBy(double opticalScale) const
+{
+    const double scale = std::isfinite(opticalScale) && opticalScale > 0 ? opticalScale : 1.0;
+    GlyphTypeSizes sizes = *this;
+    sizes.reading *= scale;
+    sizes.character *= scale;
+    sizes.code *= scale;
+    sizes.verticalCharacter *= scale;
+    return sizes;
+}
+
+GlyphTypeSizes GlyphTypeSizes::forLocale(const QString &localeCode)
+{
+    return scaled(opticalScaleForLocale(localeCode));
+}
+
+GlyphMetrics GlyphTypeSizes::metrics(double codeTextHeight) const
+{
+    GlyphMetrics m;
+    m.readingLineHeight = reading * lineHeight;
+    m.characterLineHeight = character * lineHeight;
+    m.codeLineHeight = (codeTextHeight > 0 ? codeTextHeight : code * lineHeight) + 2 * codePlatePaddingY;
+    m.verticalCharacterHeight = verticalCharacter * lineHeight;
+    return m;
+}
 
 PoemGlyphLayout layoutPoemGlyphs(const GlyphLayoutInput &input, const CharLexicon &lexicon,
                                  const GlyphMetrics &metrics, const GlyphTextWidth &width,

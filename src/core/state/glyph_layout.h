@@ -45,6 +45,27 @@ struct GlyphMetrics {
     double plainCellGap = 0.5;
 };
 
+// Type sizes of the desktop cells in logical pixels, with the interface locale's optical
+// scale applied: the text grows for scripts that read small, the paddings and gaps stay.
+struct GlyphTypeSizes {
+    double reading = 11;
+    double character = 26;
+    double code = 10;
+    double verticalCharacter = 24;
+    double lineHeight = 1.25;          // reading, character and upright character lines
+    double codePlatePaddingY = 1;      // above and below the code text, inside its plate
+
+    // These sizes grown by `opticalScale` (1.0 when it is not a positive finite number).
+    GlyphTypeSizes scaledBy(double opticalScale) const;
+    // The desktop sizes at `opticalScale`.
+    static GlyphTypeSizes scaled(double opticalScale) { return GlyphTypeSizes().scaledBy(opticalScale); }
+    // The sizes for an interface locale code (opticalScaleForLocale).
+    static GlyphTypeSizes forLocale(const QString &localeCode);
+    // The cell metrics for these sizes; the code plate holds a text line `codeTextHeight`
+    // tall (the code font's height; 0: the code size times the line height).
+    GlyphMetrics metrics(double codeTextHeight = 0) const;
+};
+
 // Advance width of a text in the font for its role.
 using GlyphTextWidth = std::function<double(const QString &text, GlyphText role)>;
 // The annotation of character `index` of line `line` (split into `characters`); the

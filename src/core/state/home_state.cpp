@@ -129,9 +129,6 @@ PreparedCorpus prepareCorpus(QFuture<LoadedAsset<QByteArray>> builtInRead,
         corpusFailure = corpus.ok() && corpus.poems.isEmpty() ? QStringLiteral("the corpus has no poem") : corpus.error;
         poems = std::move(corpus.poems);
     }
-    std::shared_ptr<const SearchIndex> index;
-    if (corpusFailure.isEmpty())
-        index = std::make_shared<const SearchIndex>(SearchIndex::build(poems));
     LoadedAsset<CharLexicon> lexicon = lexiconRead.result();
     LoadedAsset<LocaleList> locales = localesRead.result();
     if (lexicon.unreadable)
@@ -144,6 +141,8 @@ PreparedCorpus prepareCorpus(QFuture<LoadedAsset<QByteArray>> builtInRead,
         return rejected(kLocalesAsset, locales.failure);
     if (!corpusFailure.isEmpty())
         return rejected(kCorpusAsset, corpusFailure);
+    // The lexicon reads the sounds of authors and of poems without readings of their own.
+    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems, *lexicon.value));
     PreparedCorpus prepared;
     prepared.poems = std::move(poems);
     prepared.index = std::move(index);
@@ -224,6 +223,7 @@ HomeState::HomeState(Clock *clock, BinaryMessenger *messenger, QObject *parent)
         return CachedNotes{notes->title, notes->author};
     };
     _hooks.stopRecitation = [this] { _tts->stop(); };
+    _tts->setSpeechRate(LocalPrefs::loadSpeechRate());
     _hooks.setWindowTitle = [this](const QString &title) {
         WindowTitleService::setTitle(title, _messenger);
     };
@@ -385,7 +385,7 @@ QString HomeState::loadFailureText() const
 
 void HomeState::replaceCorpus(const PoemList &poems)
 {
-    replaceCorpus(poems, std::make_shared<const SearchIndex>(SearchIndex::build(poems)));
+    replaceCorpus(poems, std::make_shared<const SearchIndex>(SearchIndex::build(poems, _lexicon)));
 }
 
 void HomeState::replaceCorpus(const PoemList &poems, std::shared_ptr<const SearchIndex> index)
@@ -974,6 +974,16 @@ void HomeState::_stopRecitation()
 {
     if (_hooks.stopRecitation)
         _hooks.stopRecitation();
+}
+
+void HomeState::setSpeechRate(double rate)
+{
+    const double clamped = VersoTtsService::clampedRate(rate);
+    if (clamped == _tts->speechRate())
+        return;
+    _tts->setSpeechRate(clamped);
+    LocalPrefs::saveSpeechRate(clamped);
+    notify(HomeChange::Reading);
 }
 
 } // namespace verso

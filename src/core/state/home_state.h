@@ -161,6 +161,10 @@ public:
     const LocaleList &locales() const { return _locales; }
     // The active locale; a default item until loading ends.
     const LocaleItem &activeLocale() const;
+    // The time seam given at construction ("today" for the recitation course too).
+    Clock &clock() const { return *_clock; }
+    // Sets the recitation speed (clamped to 0.75..1.5) and saves it.
+    void setSpeechRate(double rate);
     bool hasActiveLocale() const { return _activeLocale.has_value(); }
     const QString &searchText() const { return _searchController; }
     const QString &corpusVersion() const { return _corpusVersion; }

@@ -33,8 +33,8 @@ void HomeState::_checkCorpusOta(bool silent)
             if (result.updated && result.poems && !result.poems->isEmpty()) {
                 // The new index is built on a worker; the check ends when it is in place.
                 PoemList poems = std::move(*result.poems);
-                QtConcurrent::run([poems] {
-                    return std::make_shared<const SearchIndex>(SearchIndex::build(poems));
+                QtConcurrent::run([poems, lexicon = _lexicon] {
+                    return std::make_shared<const SearchIndex>(SearchIndex::build(poems, lexicon));
                 }).then(this, [this, silent, result, poems](std::shared_ptr<const SearchIndex> index) {
                     _finishCorpusOta(silent, result, poems, std::move(index));
                 });

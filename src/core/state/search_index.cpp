@@ -2,7 +2,10 @@
 
 #include <QSet>
 
+#include "core/models/char_lexicon.h"
 #include "core/models/locale_item.h"
+#include "core/state/script_fold.h"
+#include "core/state/sound_index.h"
 
 #include <QStringEncoder>
 #include <QThread>
@@ -394,6 +397,23 @@ void SearchIndex::Segment::buildPostings()
 
 // ---- Building ----
 
+namespace {
+
+// The pool that builds segments leaves a core to the rest of the process (the UI thread
+// keeps painting).
+QThreadPool &buildPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+} // namespace
+
 SearchIndex::SearchIndex() = default;
 SearchIndex::~SearchIndex() = default;
 SearchIndex::SearchIndex(SearchIndex &&) noexcept = default;
@@ -421,14 +441,7 @@ SearchIndex SearchIndex::build(const PoemList &poems, qsizetype segmentRecords)
         segment.buildPostings();
     };
     // The calling thread interns the filter values while the pool builds the segments.
-    // The pool leaves a core to the rest of the process (the UI thread keeps painting).
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
-        return true;
-    }();
-    Q_UNUSED(sized);
-    QFuture<void> segments = QtConcurrent::map(&pool, index._segments, buildSegment);
+    QFuture<void> segments = QtConcurrent::map(&buildPool(), index._segments, buildSegment);
     for (auto *ids : {&index._dynastyIds, &index._themeIds, &index._emotionIds, &index._authorIds})
         ids->reserve(size_t(count));
     for (const Poem &poem : poems) {
@@ -449,6 +462,21 @@ SearchIndex SearchIndex::build(const PoemList &poems, qsizetype segmentRecords)
     }
     segments.waitForFinished();
     return index;
+}
+
+SearchIndex SearchIndex::build(const PoemList &poems, const CharLexicon &lexicon,
+                               qsizetype segmentRecords)
+{
+    SearchIndex index = build(poems, segmentRecords);
+    index._sound = std::make_unique<const SoundIndex>(
+        SoundIndex::build(poems, lexicon, index._segmentRecords, &buildPool()));
+    index._fold = std::make_unique<const ScriptFold>(ScriptFold::build(poems));
+    return index;
+}
+
+qsizetype SearchIndex::soundBytes() const
+{
+    return _sound ? _sound->memoryBytes() + _fold->size() * 64 : 0;
 }
 
 PoemSearchEntry SearchIndex::entry(qsizetype index) const
@@ -503,7 +531,7 @@ qsizetype SearchIndex::memoryBytes() const
         + dictionaryBytes(_emotionDict) + dictionaryBytes(_authorDict);
     for (const Segment &s : _segments)
         bytes += s.memoryBytes();
-    return bytes;
+    return bytes + soundBytes();
 }
 
 bool SearchIndex::passes(qsizetype index, const qint32 ids[4], bool eraOn, qint32 eraId) const
@@ -574,6 +602,21 @@ static Plan makePlan(const SearchFilters &filters, const QString &query,
 
 qsizetype SearchIndex::searchCost(const SearchFilters &filters, const QString &query) const
 {
+    qsizetype cost = textCost(filters, query);
+    if (!_sound)
+        return cost;
+    const QString normalized = normalizeQuery(query);
+    if (normalized.isEmpty())
+        return cost;
+    if (!SoundQuery::parse(normalized).isEmpty())
+        cost += _sound->codeBytes();
+    if (const QString folded = _fold->fold(normalized); folded != normalized)
+        cost += textCost(filters, folded);
+    return cost;
+}
+
+qsizetype SearchIndex::textCost(const SearchFilters &filters, const QString &query) const
+{
     const Plan plan = makePlan(filters, query, _dynastyDict, _themeDict, _emotionDict, _authorDict);
     if (plan.empty || plan.normalized.isEmpty())
         return 0;
@@ -601,15 +644,74 @@ qsizetype SearchIndex::searchCost(const SearchFilters &filters, const QString &q
 SearchResult SearchIndex::search(const SearchFilters &filters, const QString &query,
                                  const std::atomic<bool> *cancel) const
 {
+    SearchResult text = searchText(filters, query, cancel);
+    if (!_sound)
+        return text;
+    return withSoundAndScript(filters, query, std::move(text), false, cancel);
+}
+
+SearchResult SearchIndex::searchLinear(const SearchFilters &filters, const QString &query) const
+{
+    SearchResult text = searchTextLinear(filters, query);
+    if (!_sound)
+        return text;
+    return withSoundAndScript(filters, query, std::move(text), true, nullptr);
+}
+
+SearchResult SearchIndex::withSoundAndScript(const SearchFilters &filters, const QString &query,
+                                             SearchResult text, bool reference,
+                                             const std::atomic<bool> *cancel) const
+{
+    const QString normalized = normalizeQuery(query);
+    if (normalized.isEmpty() || isEmpty())
+        return text;
+    const Plan plan = makePlan(filters, query, _dynastyDict, _themeDict, _emotionDict, _authorDict);
+    if (plan.empty)
+        return text;
+    std::vector<SearchResult> extras;
+    if (const QString folded = _fold->fold(normalized); folded != normalized)
+        extras.push_back(reference ? searchTextLinear(filters, folded) : searchText(filters, folded, cancel));
+    if (const SoundQuery sound = SoundQuery::parse(normalized); !sound.isEmpty()) {
+        const SoundIndex::Scope scope = plan.scope == ScopeTitle ? SoundIndex::Scope::Title
+            : plan.scope == ScopeAuthor                          ? SoundIndex::Scope::Author
+                                                                 : SoundIndex::Scope::All;
+        const SoundIndex::Accept accept = [this, &plan](qsizetype index) {
+            return !plan.filtered || passes(index, plan.ids, plan.eraOn, plan.eraId);
+        };
+        extras.push_back(reference ? _sound->searchReference(sound, scope, accept)
+                                   : _sound->search(sound, scope, accept, cancel));
+    }
+    if (std::all_of(extras.begin(), extras.end(), [](const SearchResult &r) { return r.empty(); }))
+        return text;
+    // A sound or script match scores one below the text match of the same place; each poem
+    // keeps its best score, then the list is ranked again (score, then corpus order).
+    SearchResult all = std::move(text);
+    for (const SearchResult &extra : extras)
+        for (const SearchHit &hit : extra)
+            all.push_back({hit.index, hit.score - 1});
+    std::sort(all.begin(), all.end(), [](const SearchHit &a, const SearchHit &b) {
+        return a.index != b.index ? a.index < b.index : a.score > b.score;
+    });
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](const SearchHit &a, const SearchHit &b) { return a.index == b.index; }),
+              all.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const SearchHit &a, const SearchHit &b) { return a.score > b.score; });
+    return all;
+}
+
+SearchResult SearchIndex::searchText(const SearchFilters &filters, const QString &query,
+                                     const std::atomic<bool> *cancel) const
+{
     if (isEmpty())
         return {};
     const Plan plan = makePlan(filters, query, _dynastyDict, _themeDict, _emotionDict, _authorDict);
     if (plan.empty)
         return {};
     if (plan.normalized.isEmpty())
-        return searchLinear(filters, query);
+        return searchTextLinear(filters, query);
     if (!plan.indexable)
-        return searchLinear(filters, query);
+        return searchTextLinear(filters, query);
 
     auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const QByteArrayView needle(plan.needle);
@@ -724,7 +826,7 @@ SearchResult SearchIndex::search(const SearchFilters &filters, const QString &qu
     return result;
 }
 
-SearchResult SearchIndex::searchLinear(const SearchFilters &filters, const QString &query) const
+SearchResult SearchIndex::searchTextLinear(const SearchFilters &filters, const QString &query) const
 {
     const qsizetype count = size();
     if (count == 0)

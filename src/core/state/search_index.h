@@ -27,11 +27,15 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace verso {
 
+class CharLexicon;
+class ScriptFold;
+class SoundIndex;
 struct LocaleItem;
 
 // The filter state that decides the library list. "全部" for the era means no era filter;
@@ -89,6 +93,14 @@ public:
     // of the list. Segments are built on the global thread pool; `segmentRecords` (at most
     // kSegmentRecords) lets tests cut small corpora into several segments.
     static SearchIndex build(const PoemList &poems, qsizetype segmentRecords = kSegmentRecords);
+    // The same index that also finds poems by sound and in any script: a query of pinyin
+    // (toneless, tone-marked, numbered or initials) or jyutping matches the readings of
+    // titles, authors and lines (SoundIndex), and a Han query typed in Traditional or Hong
+    // Kong forms is also searched in its Simplified forms (ScriptFold). Such matches score
+    // one below the text match of the same place (99, 84, 79, 64, 54, 34), so a poem found
+    // by its own text ranks first; a poem takes its best score.
+    static SearchIndex build(const PoemList &poems, const CharLexicon &lexicon,
+                             qsizetype segmentRecords = kSegmentRecords);
 
     qsizetype size() const { return _poems.size(); }
     bool isEmpty() const { return _poems.isEmpty(); }
@@ -122,10 +134,24 @@ public:
     qsizetype memoryBytes() const;
     qsizetype postingBytes() const;
 
+    // Whether build() was given a lexicon (sound and script matches on).
+    bool findsBySound() const { return _sound != nullptr; }
+    // Bytes held by the sound and script part (0 without it).
+    qsizetype soundBytes() const;
+
     struct Segment;
 
 private:
     enum : qint32 { NoValue = -1 };
+
+    SearchResult searchText(const SearchFilters &filters, const QString &query,
+                            const std::atomic<bool> *cancel) const;
+    SearchResult searchTextLinear(const SearchFilters &filters, const QString &query) const;
+    qsizetype textCost(const SearchFilters &filters, const QString &query) const;
+    // Adds the sound and script matches to a text result.
+    SearchResult withSoundAndScript(const SearchFilters &filters, const QString &query,
+                                    SearchResult text, bool reference,
+                                    const std::atomic<bool> *cancel) const;
 
     bool passes(qsizetype index, const qint32 ids[4], bool eraOn, qint32 eraId) const;
     const Segment &segmentOf(qsizetype index) const;
@@ -137,6 +163,8 @@ private:
     std::vector<qint32> _dynastyIds, _themeIds, _emotionIds, _authorIds;
     QHash<QString, qint32> _dynastyDict, _themeDict, _emotionDict, _authorDict;
     bool _idsUnique = true;
+    std::unique_ptr<const SoundIndex> _sound;
+    std::unique_ptr<const ScriptFold> _fold;
 };
 
 // The memo key of a filter result: corpus size, the five filters, the scope and the

@@ -1,6 +1,8 @@
 // The recitation state machine: sessions, pieces, the player and the observable values.
 #include "core/services/tts/verso_tts_service.h"
 
+#include <cmath>
+
 #include "core/models/input_limits.h"
 #include "core/platform/http_get.h"
 #include "core/services/tts_disk_cache.h"
@@ -242,6 +244,20 @@ void VersoTtsService::_cancelLoadingTicker()
     _loadingTicker.reset();
 }
 
+double VersoTtsService::clampedRate(double rate)
+{
+    if (!std::isfinite(rate))
+        return 1.0;
+    return std::clamp(rate, kSlowestRate, kFastestRate);
+}
+
+void VersoTtsService::setSpeechRate(double rate)
+{
+    _speechRate = clampedRate(rate);
+    if (_player)
+        _player->setPlaybackRate(_speechRate);
+}
+
 AudioPlayer *VersoTtsService::_ensurePlayer()
 {
     if (_player)
@@ -250,6 +266,7 @@ AudioPlayer *VersoTtsService::_ensurePlayer()
     if (!_player)
         return nullptr;
     AudioPlayer *player = _player.get();
+    player->setPlaybackRate(_speechRate);
     connect(player, &AudioPlayer::durationChanged, this,
             [this](qint64 durationMs) { _chunkDurationMs = durationMs; });
     connect(player, &AudioPlayer::positionChanged, this, [this](qint64 positionMs) {

@@ -46,6 +46,14 @@ public:
     void pause();
     void resume();
     void stop();
+    // The speech rate, kSlowestRate to kFastestRate (clamped; not a number gives 1), applied
+    // through the player's playback rate at once and to every later piece. The highlight
+    // follows the player's position in the piece, so it stays in step at any rate.
+    static constexpr double kSlowestRate = 0.75;
+    static constexpr double kFastestRate = 1.5;
+    void setSpeechRate(double rate);
+    double speechRate() const { return _speechRate; }
+    static double clampedRate(double rate);
 
     PoemPlaybackState state() const { return _state; }
     QString section() const { return _section; }
@@ -117,6 +125,7 @@ private:
     TickerSource *_tickers;
     std::unique_ptr<AudioPlayer> _player;
     bool _audioActive = false;
+    double _speechRate = 1.0;
     qint64 _chunkDurationMs = 0;
     int _session = 0;
     QList<SpokenChunk> _chunks;
