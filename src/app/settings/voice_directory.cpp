@@ -4,6 +4,8 @@
 #include "app/kit/round_icon_button.h"
 #include "app/kit/plain_label.h"
 #include "core/services/i18n_extra.h"
+#include "core/state/screen_texts.h"
+#include "core/theme/app_themes.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -145,8 +147,12 @@ void VoiceDirectory::restyleRows()
     for (const Row &row : std::as_const(_rowWidgets)) {
         const VoiceInfo voice = I18nExtra::voiceInfoFor(row.code);
         const bool active = row.code == _activeCode;
-        row.name->setText(row.code.toUpper() + QStringLiteral(" · ") + voice.name);
-        row.name->setWeight(active ? QFont::Bold : QFont::Medium);
+        row.name->setText(row.code.toUpper() + screen_texts::kDot + voice.name);
+        // The voice's own script's face first, as in the language picker.
+        QFont nameFont = row.name->font();
+        nameFont.setFamilies(QStringList{primaryFontForLocale(row.code)} + _rows->font().families());
+        nameFont.setWeight(active ? QFont::Bold : QFont::Medium);
+        row.name->setFont(nameFont);
         row.name->setColour(roleColour(active ? _palette.accent : _palette.text));
         row.voiceId->setText(voice.voiceId);
         row.voiceId->setColour(roleColour(_palette.mutedText));
