@@ -14,6 +14,7 @@
 #include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/poem_texts.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -38,6 +39,9 @@ constexpr double kTagPx = 11;
 constexpr double kSourcePx = 10.5;
 constexpr double kSegmentPx = 12;
 constexpr int kStopPixels = 18;
+constexpr int kRecitationGap = 4;   // read button to stop button
+constexpr int kControlGroupGap = 8; // recitation controls to the chips
+constexpr int kChipGap = 6;
 constexpr QRgb kTealOnDark = 0xFF5AB3A8;
 constexpr QRgb kTealOnLight = 0xFF2B6560;
 
@@ -192,35 +196,37 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     poemColumn->addWidget(_byline);
     poemColumn->addSpacing(10);
 
-    auto *controlStrip = new QScrollArea(poemCard);
-    controlStrip->setFrameShape(QFrame::NoFrame);
-    controlStrip->setWidgetResizable(true);
-    controlStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlStrip->viewport()->setAutoFillBackground(false);
-    auto *controls = new QWidget(controlStrip);
-    controls->setAutoFillBackground(false);
-    auto *controlRow = new QHBoxLayout(controls);
-    controlRow->setContentsMargins(0, 0, 0, 0);
-    controlRow->setSpacing(6);
-    controlRow->addStretch(1);
-    // The recitation button, 4 pixels, the stop button; 8 pixels to the chips.
-    auto *recitationGroup = new QHBoxLayout;
-    recitationGroup->setSpacing(4);
-    _recitation = new TonalButton(TonalButton::Kind::tonal, controls);
+    // The recitation controls, then the toggle chips, centred on one row when they fit.
+    // When they do not (long labels, e.g. Arabic), the chips wrap onto rows of their own
+    // rather than being cut off at the card's edge.
+    auto *controls = new QWidget(poemCard);
+    controls->setObjectName(QStringLiteral("narrowControlRow"));
+    auto *controlRow = new FlowLayout(controls, kControlGroupGap);
+    controlRow->setCentred(true);
+    // A pixel above and below keeps the chips' outlines clear of the title and divider.
+    controlRow->setContentsMargins(0, 1, 0, 1);
+    // The recitation button, 4 pixels, the stop button.
+    auto *recitationGroup = new QWidget(controls);
+    auto *recitationRow = new QHBoxLayout(recitationGroup);
+    recitationRow->setContentsMargins(0, 0, 0, 0);
+    recitationRow->setSpacing(kRecitationGap);
+    _recitation = new TonalButton(TonalButton::Kind::tonal, recitationGroup);
     _recitation->setObjectName(QStringLiteral("narrowRecitation"));
     _recitation->setTextPixels(12);
-    recitationGroup->addWidget(_recitation);
-    _recitationFilled = new TonalButton(TonalButton::Kind::filled, controls);
+    recitationRow->addWidget(_recitation);
+    _recitationFilled = new TonalButton(TonalButton::Kind::filled, recitationGroup);
     _recitationFilled->setObjectName(QStringLiteral("narrowRecitationFilled"));
     _recitationFilled->setTextPixels(12);
     _recitationFilled->hide();
-    recitationGroup->addWidget(_recitationFilled);
-    _stop = new RoundIconButton(controls, kStopPixels);
+    recitationRow->addWidget(_recitationFilled);
+    _stop = new RoundIconButton(recitationGroup, kStopPixels);
     _stop->setObjectName(QStringLiteral("narrowStop"));
-    recitationGroup->addWidget(_stop);
-    controlRow->addLayout(recitationGroup);
-    controlRow->addSpacing(2);
+    recitationRow->addWidget(_stop);
+    controlRow->addWidget(recitationGroup);
+    auto *chips = new QWidget(controls);
+    auto *chipRow = new FlowLayout(chips, kChipGap);
+    chipRow->setCentred(true);
+    chipRow->setContentsMargins(0, 0, 0, 0);
     struct Toggle {
         const char *name;
         Chip **chip;
@@ -233,20 +239,18 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
         {"narrowReciteChip", &_recite, &HomeState::setReciteMode},
     };
     for (const Toggle &toggle : toggles) {
-        auto *chip = new Chip(ChipKind::filter, controls, true);
+        auto *chip = new Chip(ChipKind::filter, chips, true);
         chip->setObjectName(QString::fromLatin1(toggle.name));
         QFont f = chip->font();
         f.setPointSizeF(kChipPx * 0.75);
         chip->setFont(f);
         connect(chip, &QToolButton::clicked, this,
                 [state = _state, set = toggle.set](bool checked) { (state->*set)(checked); });
-        controlRow->addWidget(chip);
+        chipRow->addWidget(chip);
         *toggle.chip = chip;
     }
-    controlRow->addStretch(1);
-    controlStrip->setWidget(controls);
-    controlStrip->setFixedHeight(controls->sizeHint().height() + 2);
-    poemColumn->addWidget(controlStrip);
+    controlRow->addWidget(chips);
+    poemColumn->addWidget(controls);
 
     auto *divider = new Hairline(&_theme, kDividerHeight, poemCard);
     poemColumn->addWidget(divider);
@@ -630,7 +634,7 @@ void NarrowReadView::refreshRecitation()
         _recitation->setIconName(QStringLiteral("play_arrow"));
         _recitation->setText(I18nExtra::t(code, QStringLiteral("readPoem")));
     } else if (mode == QLatin1String("loading")) {
-        _recitation->setText(QString::number(tts->progress()) + QLatin1Char('%'));
+        _recitation->setText(screen_texts::progressPercent(tts->progress()));
     } else if (mode == QLatin1String("playing")) {
         _recitationFilled->setIconName(QStringLiteral("pause"));
         _recitationFilled->setText(I18nExtra::t(code, QStringLiteral("pause")));
