@@ -13,6 +13,7 @@
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
 #include "core/state/poem_texts.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -247,7 +248,7 @@ void PoemCard::refreshRecitation()
         rebuildRecitation(mode);
     if (mode == QLatin1String("loading") && !_recitation.isEmpty()) {
         if (auto *label = _recitation.first()->findChild<QLabel *>()) {
-            const QString text = QString::number(tts->progress()) + QLatin1Char('%');
+            const QString text = screen_texts::progressPercent(tts->progress());
             label->setText(text);
             _recitation.first()->setAccessibleName(text);
         }
@@ -303,7 +304,7 @@ void PoemCard::rebuildRecitation(const QString &mode)
             sp.setColor(QPalette::Highlight, roleColour(p.accent));
             spinner->setPalette(sp);
             inner->addWidget(spinner);
-            auto *label = new QLabel(QString::number(tts->progress()) + QLatin1Char('%'), busy);
+            auto *label = new QLabel(screen_texts::progressPercent(tts->progress()), busy);
             label->setTextFormat(Qt::PlainText);
             setPixelFont(label, kButtonPixels);
             inner->addWidget(label);

@@ -4,6 +4,7 @@
 #include "app/kit/spinner.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,7 +133,7 @@ void SectionAudioControls::refresh()
         icon = QStringLiteral("pause");
         text = I18nExtra::t(code, QStringLiteral("pause"));
         if (progress >= 1 && progress <= 99)
-            text += QStringLiteral(" · ") + QString::number(progress) + QLatin1Char('%');
+            text += screen_texts::kDot + screen_texts::progressPercent(progress);
     } else if (mode == QLatin1String("paused")) {
         text = I18nExtra::t(code, QStringLiteral("resume"));
     }
@@ -146,7 +147,7 @@ void SectionAudioControls::refresh()
     _main->setText(escapeMnemonic(text));
     _main->setAccessibleName(text);
     _main->setVisible(mode != QLatin1String("loading"));
-    _progress->setText(QString::number(progress) + QLatin1Char('%'));
+    _progress->setText(screen_texts::progressPercent(progress));
     _busy->setAccessibleName(_progress->text());
     _busy->setVisible(mode == QLatin1String("loading"));
     const QString stop = I18nExtra::t(code, QStringLiteral("stop"));

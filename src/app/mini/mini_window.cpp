@@ -220,9 +220,7 @@ void MiniWindow::refresh()
     const Poem *poem = _state->currentPoem();
     _title->setText(poem ? poem->titleFor(locale) : QString());
     _title->setColour(roleColour(palette.text));
-    _byline->setText(poem ? QStringLiteral("〔") + I18nExtra::era(locale.code, poem->dynastySc)
-                                + QStringLiteral("〕") + poem->authorFor(locale)
-                          : QString());
+    _byline->setText(poem ? screen_texts::bracketedByline(*poem, locale) : QString());
     _byline->setColour(roleColour(palette.mutedText));
     const QStringList lines = poem ? poem->linesFor(locale).mid(0, kMaxLines) : QStringList();
     for (int i = 0; i < kMaxLines; ++i) {

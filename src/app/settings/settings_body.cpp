@@ -12,6 +12,7 @@
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
+#include "core/state/screen_texts.h"
 #include "core/state/verso_app_state.h"
 
 #include <QEvent>
@@ -309,7 +310,7 @@ void SettingsBody::refresh()
     _languageRow->setTexts(locale.flag, locale.nativeName,
                            _state->followSystemLocale()
                                ? s("followSystem")
-                               : locale.appName + QStringLiteral(" · ") + code);
+                               : screen_texts::localeDetail(locale));
 
     // Recitation voice.
     _voiceCard->setTexts(s("ttsVoiceSetting"), QStringLiteral("Neural"));

@@ -9,6 +9,7 @@
 #include "core/share/share_export.h"
 #include "core/share/share_i18n.h"
 #include "core/share/share_poster_metrics.h"
+#include "core/state/screen_texts.h"
 #include "platform/font_registry.h"
 
 #include <QBuffer>
@@ -134,7 +135,7 @@ void ShareCardDialog::build()
     headerFont.setPixelSize(_compact ? 14 : 16);
     _header->setFont(headerFont);
     const QString headerText =
-        locale.t(QStringLiteral("shareCard"), QStringLiteral("生成分享图")) + QStringLiteral(" · ") + locale.nativeName;
+        locale.t(QStringLiteral("shareCard"), QStringLiteral("生成分享图")) + screen_texts::kDot + locale.nativeName;
     _header->setText(QFontMetrics(headerFont).elidedText(headerText, Qt::ElideRight,
                                                          int(shareDialogSize(_windowSize).width() - 2 * m.padding - 40)));
     _header->setAccessibleName(headerText);
