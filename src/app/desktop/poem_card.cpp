@@ -64,11 +64,11 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent)
     _title = plainLabel(content);
     _title->setProperty("type", QStringLiteral("title"));
     column->addWidget(_title);
-    column->addSpacing(4);
+    column->addSpacing(tokens::titleToByline);
     _byline = plainLabel(content);
     _byline->setProperty("type", QStringLiteral("byline"));
     column->addWidget(_byline);
-    column->addSpacing(12);
+    column->addSpacing(tokens::bylineToControls);
 
     _row = new QWidget(content);
     _rowLayout = new FlowLayout(_row, 6);
@@ -94,7 +94,7 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent)
     _strip->setWidget(_vertical);
     column->addWidget(_strip);
 
-    column->addSpacing(8);
+    column->addSpacing(tokens::poemToTags);
     _source = plainLabel(content);
     _source->setProperty("textRole", QStringLiteral("muted"));
     column->addWidget(_source);
@@ -297,8 +297,8 @@ void PoemCard::rebuildRecitation(const QString &mode)
             auto *busy = new Chip(ChipKind::action, _row);
             busy->setEnabled(false);
             auto *inner = new QHBoxLayout(busy);
-            inner->setContentsMargins(12, 0, 12, 0);
-            inner->setSpacing(6);
+            inner->setContentsMargins(tokens::recitationBusyPaddingH, 0, tokens::recitationBusyPaddingH, 0);
+            inner->setSpacing(tokens::busyGap);
             auto *spinner = new Spinner(14, 2, busy);
             QPalette sp = spinner->palette();
             sp.setColor(QPalette::Highlight, roleColour(p.accent));

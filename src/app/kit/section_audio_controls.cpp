@@ -2,6 +2,7 @@
 
 #include "app/kit/chips.h"
 #include "app/kit/spinner.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/screen_texts.h"
@@ -36,7 +37,7 @@ SectionAudioControls::SectionAudioControls(VersoTtsService *tts, const QString &
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(tokens::sectionControlGap);
     QFont font = this->font();
     font.setPixelSize(kTextPixels);
 
@@ -50,8 +51,8 @@ SectionAudioControls::SectionAudioControls(VersoTtsService *tts, const QString &
 
     _busy = new QWidget(this);
     auto *busy = new QHBoxLayout(_busy);
-    busy->setContentsMargins(6, 0, 6, 0);
-    busy->setSpacing(6);
+    busy->setContentsMargins(tokens::busyPaddingH, 0, tokens::busyPaddingH, 0);
+    busy->setSpacing(tokens::busyGap);
     _spinner = new Spinner(13, 2, _busy);
     busy->addWidget(_spinner);
     _progress = new QLabel(_busy);

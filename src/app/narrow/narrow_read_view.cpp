@@ -39,6 +39,19 @@ constexpr double kTagPx = 11;
 constexpr double kSourcePx = 10.5;
 constexpr double kSegmentPx = 12;
 constexpr int kStopPixels = 18;
+constexpr int kPoemCardPadding = 16;
+constexpr int kPoemCardPaddingBottom = 14;
+constexpr int kTitleToByline = 3;
+constexpr int kBylineToControls = 10;
+constexpr int kPoemToTags = 8;      // also tags to the source line
+constexpr int kCardPadding = 14;    // inspector and translation cards
+constexpr int kInspectorGap = 10;
+constexpr int kTranslationGap = 12; // switch to the text
+constexpr int kSwitchInset = 3;
+constexpr int kHalfGap = 4;         // a half's controls to its text
+constexpr int kNotesTop = 14;
+constexpr int kNotesDividerToHeading = 10;
+constexpr int kNotesHeadingToText = 6;
 constexpr int kRecitationGap = 4;   // read button to stop button
 constexpr int kControlGroupGap = 8; // recitation controls to the chips
 constexpr int kChipGap = 6;
@@ -183,18 +196,18 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     auto *poemCard = new Card(&_theme, _content);
     poemCard->setObjectName(QStringLiteral("narrowPoemCard"));
     auto *poemColumn = new QVBoxLayout(poemCard);
-    poemColumn->setContentsMargins(16, 16, 16, 14);
+    poemColumn->setContentsMargins(kPoemCardPadding, kPoemCardPadding, kPoemCardPadding, kPoemCardPaddingBottom);
     poemColumn->setSpacing(0);
     _title = new PlainLabel(kTitlePx, QFont::ExtraBold, poemCard);
     _title->setWordWrap(true);
     _title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     poemColumn->addWidget(_title);
-    poemColumn->addSpacing(3);
+    poemColumn->addSpacing(kTitleToByline);
     _byline = new PlainLabel(kBylinePx, QFont::Normal, poemCard);
     _byline->setWordWrap(true);
     _byline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     poemColumn->addWidget(_byline);
-    poemColumn->addSpacing(10);
+    poemColumn->addSpacing(kBylineToControls);
 
     // The recitation controls, then the toggle chips, centred on one row when they fit.
     // When they do not (long labels, e.g. Arabic), the chips wrap onto rows of their own
@@ -274,13 +287,13 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
             _strip->horizontalScrollBar()->setValue(max);
     });
 
-    poemColumn->addSpacing(8);
+    poemColumn->addSpacing(kPoemToTags);
     _tagRow = new QWidget(poemCard);
     _tagLayout = new FlowLayout(_tagRow, 6);
     _tagLayout->setCentred(true);
     _tagLayout->setContentsMargins(0, 0, 0, 0);
     poemColumn->addWidget(_tagRow);
-    poemColumn->addSpacing(8);
+    poemColumn->addSpacing(kPoemToTags);
     _source = new PlainLabel(kSourcePx, QFont::Normal, poemCard);
     _source->setWordWrap(true);
     _source->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -291,8 +304,8 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     auto *inspectorCard = new Card(&_theme, _content);
     inspectorCard->setObjectName(QStringLiteral("narrowInspectorCard"));
     auto *inspectorColumn = new QVBoxLayout(inspectorCard);
-    inspectorColumn->setContentsMargins(14, 14, 14, 14);
-    inspectorColumn->setSpacing(10);
+    inspectorColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    inspectorColumn->setSpacing(kInspectorGap);
     _inspectorHeading = new PlainLabel(12, QFont::Bold, inspectorCard);
     inspectorColumn->addWidget(_inspectorHeading);
     _inspector = new NarrowInspectorBody(state, inspectorCard);
@@ -303,11 +316,11 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     auto *translationCard = new Card(&_theme, _content);
     translationCard->setObjectName(QStringLiteral("narrowTranslationCard"));
     auto *translationColumn = new QVBoxLayout(translationCard);
-    translationColumn->setContentsMargins(14, 14, 14, 14);
-    translationColumn->setSpacing(12);
+    translationColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    translationColumn->setSpacing(kTranslationGap);
     auto *plate = new SegmentPlate(&_theme, translationCard);
     auto *plateRow = new QHBoxLayout(plate);
-    plateRow->setContentsMargins(3, 3, 3, 3);
+    plateRow->setContentsMargins(kSwitchInset, kSwitchInset, kSwitchInset, kSwitchInset);
     plateRow->setSpacing(0);
     for (int i = 0; i < 2; ++i) {
         auto *half = new SegmentHalf(&_theme, plate);
@@ -324,7 +337,7 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     _translationHalf = translationHalf;
     auto *translationHalfColumn = new QVBoxLayout(translationHalf);
     translationHalfColumn->setContentsMargins(0, 0, 0, 0);
-    translationHalfColumn->setSpacing(4);
+    translationHalfColumn->setSpacing(kHalfGap);
     auto *sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(0);
     _smaller = fontButton(QStringLiteral("A-"), translationHalf);
@@ -347,7 +360,7 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     _appreciationHalf = appreciationHalf;
     auto *appreciationColumn = new QVBoxLayout(appreciationHalf);
     appreciationColumn->setContentsMargins(0, 0, 0, 0);
-    appreciationColumn->setSpacing(4);
+    appreciationColumn->setSpacing(kHalfGap);
     auto *appreciationRow = new QHBoxLayout;
     appreciationRow->addStretch(1);
     _appreciationControls =
@@ -359,13 +372,13 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     appreciationColumn->addWidget(_appreciation);
     _notesBlock = new QWidget(appreciationHalf);
     auto *notesColumn = new QVBoxLayout(_notesBlock);
-    notesColumn->setContentsMargins(0, 14, 0, 0);
+    notesColumn->setContentsMargins(0, kNotesTop, 0, 0);
     notesColumn->setSpacing(0);
     notesColumn->addWidget(new Hairline(&_theme, 1, _notesBlock));
-    notesColumn->addSpacing(10);
+    notesColumn->addSpacing(kNotesDividerToHeading);
     _notesHeading = new PlainLabel(12.5, QFont::Bold, _notesBlock);
     notesColumn->addWidget(_notesHeading);
-    notesColumn->addSpacing(6);
+    notesColumn->addSpacing(kNotesHeadingToText);
     // Notes are never recited: a block of their own section name stays plain.
     _notes = new KaraokeText(state, QStringLiteral("notes"), _notesBlock);
     _notes->setObjectName(QStringLiteral("narrowNotesText"));

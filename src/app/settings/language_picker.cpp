@@ -4,6 +4,7 @@
 #include "app/kit/colour.h"
 #include "app/kit/material_icon.h"
 #include "app/kit/modal_overlay.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/state/home_state.h"
 #include "core/state/language_picker_rows.h"
@@ -188,8 +189,9 @@ LanguagePicker::LanguagePicker(HomeState *state, std::function<void()> onChanged
 
     auto *column = new QVBoxLayout(this);
     // Room at the top for the drag handle, painted by the sheet.
-    column->setContentsMargins(16, 24, 16, 8);
-    column->setSpacing(10);
+    column->setContentsMargins(tokens::pickerPaddingH, tokens::pickerPaddingTop, tokens::pickerPaddingH,
+                               tokens::pickerPaddingBottom);
+    column->setSpacing(tokens::pickerGap);
 
     _filter = new QLineEdit(this);
     const QString hint = locale.t(QStringLiteral("searchHint"), QStringLiteral("Search language..."));

@@ -1,6 +1,7 @@
 #include "app/share/share_card_dialog.h"
 
 #include "app/kit/enter_activates.h"
+#include "app/kit/theme_tokens.h"
 #include "app/share/share_poster_export.h"
 #include "app/share/share_poster_view.h"
 #include "app/share/share_template_chip.h"
@@ -154,7 +155,7 @@ void ShareCardDialog::build()
     _options = new QWidget;
     auto *optionRow = new QHBoxLayout(_options);
     optionRow->setContentsMargins(0, 0, 0, 0);
-    optionRow->setSpacing(6);
+    optionRow->setSpacing(tokens::shareChipGap);
     if (_state->_isLongPoem()) {
         _badge = new QLabel(_options);
         _badge->setTextFormat(Qt::PlainText);
@@ -195,7 +196,7 @@ void ShareCardDialog::build()
     auto *templates = new QWidget;
     auto *templateRow = new QHBoxLayout(templates);
     templateRow->setContentsMargins(0, 0, 0, 0);
-    templateRow->setSpacing(6);
+    templateRow->setSpacing(tokens::shareChipGap);
     for (ShareCardTemplate value : kAllShareCardTemplates) {
         auto *button = new ShareTemplateChip(value, shareTemplateLabel(value, code), palette, templates);
         button->setAutoExclusive(true);
@@ -234,7 +235,7 @@ void ShareCardDialog::build()
     linkRow->setObjectName(QStringLiteral("shareLinkRow"));
     linkRow->setFixedHeight(int(m.linkRowHeight));
     auto *linkLayout = new QHBoxLayout(linkRow);
-    linkLayout->setContentsMargins(10, 0, 10, 0);
+    linkLayout->setContentsMargins(tokens::shareLinkPaddingH, 0, tokens::shareLinkPaddingH, 0);
     auto *linkIcon = new QLabel(linkRow);
     linkIcon->setPixmap(materialIcon(QStringLiteral("link"), palette.accent).pixmap(18, 18));
     _link = new QLabel(linkRow);
@@ -272,7 +273,7 @@ void ShareCardDialog::build()
     buttons->setFixedHeight(int(m.buttonRowHeight));
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(10);
+    buttonRow->setSpacing(tokens::shareButtonGap);
     QFont buttonFont = font();
     buttonFont.setBold(true);
     buttonFont.setPixelSize(_compact ? 11 : 13);
