@@ -43,10 +43,38 @@ protected:
                                .toObject()
                                .value(QStringLiteral("id"))
                                .toString();
+        return pageTitleOf(id);
+    }
+    // The same for a poem named by its id or slug.
+    QString pageTitleOf(const QString &id)
+    {
         const QString output = x.run(test::buildPath(QStringLiteral("verso-cli")),
                                      {QStringLiteral("page-title"), QStringLiteral("--poem"), id,
                                       QStringLiteral("--locale"), QStringLiteral("zh-CN")});
         return QJsonDocument::fromJson(output.toUtf8()).object().value(QStringLiteral("title")).toString();
+    }
+
+    // Starts the reader, waits for `first` to title it and focuses its window; the window.
+    QString startReader(const QString &first)
+    {
+        verso.setProcessEnvironment(x.environment());
+        verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
+        if (!waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + first, kXvfbLimitMs))
+            return {};
+        QString window;
+        const QStringList windows = xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                             QString::number(verso.processId())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &candidate : windows)
+            if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
+                window = candidate;
+        if (!window.isEmpty())
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        return window;
+    }
+    bool titled(const QString &title)
+    {
+        return waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + title, kXvfbLimitMs);
     }
 
     test::ServiceProcess service;
@@ -61,25 +89,14 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
     const QString second = pageTitleOf(1);
     ASSERT_FALSE(first.isEmpty() || second.isEmpty() || third.isEmpty());
 
-    verso.setProcessEnvironment(x.environment());
-    verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
-    ASSERT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + first, kXvfbLimitMs)) << "no first poem";
-
-    QString window;
-    const QStringList windows = xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
-                                         QString::number(verso.processId())})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &candidate : windows)
-        if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
-            window = candidate;
-    ASSERT_FALSE(window.isEmpty()) << windows.join(QLatin1Char(' ')).toStdString();
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    const QString window = startReader(first);
+    ASSERT_FALSE(window.isEmpty()) << "no first poem";
 
     // Keyboard: Ctrl+F, down into the list, two entries further, Enter.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Down"),
              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    EXPECT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + third, kXvfbLimitMs)) << "keyboard choice";
+    EXPECT_TRUE(titled(third)) << "keyboard choice";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), third);
 
     // Escape leaves the list alone; a second choice by keyboard after a mouse click in the
@@ -89,7 +106,7 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Down"),
              QStringLiteral("Up"), QStringLiteral("Return")});
-    EXPECT_TRUE(waitForLine(verso, QProcess::StandardError, QStringLiteral("Window title: ") + second, kXvfbLimitMs)) << "second choice";
+    EXPECT_TRUE(titled(second)) << "second choice";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), second);
 }
 
@@ -98,25 +115,16 @@ TEST_F(DesktopReaderE2E, ChoosingAPoemByKeyboardAndMouseTitlesTheWindow)
 TEST_F(DesktopReaderE2E, TypingPinyinInitialsFindsThePoem)
 {
     const QString first = pageTitleOf(0);
-    const QString quietNight = pageTitleOf(10); // 静夜思
+    const QString quietNight = pageTitleOf(QStringLiteral("jingyesi-libai"));
     ASSERT_FALSE(first.isEmpty() || quietNight.isEmpty());
     ASSERT_NE(first, quietNight);
 
-    verso.setProcessEnvironment(environment);
-    verso.start(test::buildPath(QStringLiteral("verso")), {QStringLiteral("--service-url=") + service.baseUrlText()});
-    ASSERT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + first, kLimitMs)) << "no first poem";
-    QString window;
-    for (const QString &candidate : xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
-                                             QString::number(verso.processId())})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (xdotool({QStringLiteral("getwindowname"), candidate}) == first)
-            window = candidate;
-    ASSERT_FALSE(window.isEmpty());
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    const QString window = startReader(first);
+    ASSERT_FALSE(window.isEmpty()) << "no first poem";
 
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("jys")});
-    EXPECT_TRUE(waitForLine(verso, QStringLiteral("Window title: ") + quietNight, kLimitMs)) << "jys";
+    EXPECT_TRUE(titled(quietNight)) << "jys";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), window}), quietNight);
 }
 

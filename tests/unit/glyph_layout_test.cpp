@@ -356,3 +356,47 @@ TEST(GlyphLayout, OpticalScaleGrowsTheCellsTextNotTheirSpacing)
         EXPECT_DOUBLE_EQ(columns.cells.at(0).characterRect.height(), 24 * 1.25 * c.scale);
     }
 }
+
+// A line that has to wrap breaks after a clause's punctuation when the run holds one, and
+// never leaves a punctuation mark to start a run on its own.
+TEST(GlyphLayout, WrappedLinesKeepClausesWholeAndPunctuationWithItsCharacter)
+{
+    const GlyphMetrics m;
+    const double cell = 26 + 2 * m.cellPaddingX; // 32: every test character and mark
+    auto room = [&](int cells) { return cells * cell + (cells - 1) * m.cellGap + 1; };
+    auto runsOf = [](const PoemGlyphLayout &out) {
+        QStringList runs;
+        double top = -1;
+        for (const GlyphCell &c : out.cells) {
+            if (c.box.top() != top) {
+                runs.append(QString());
+                top = c.box.top();
+            }
+            runs.last() += c.character;
+        }
+        return runs;
+    };
+    const struct {
+        const char *name;
+        QString line;
+        int room;
+        QStringList runs;
+    } cases[] = {
+        {"a clause per run", QStringLiteral("床前明月光，疑是地上霜，"), 8,
+         {QStringLiteral("床前明月光，"), QStringLiteral("疑是地上霜，")}},
+        {"everything fits", QStringLiteral("床前明月光，疑是地上霜，"), 12, {QStringLiteral("床前明月光，疑是地上霜，")}},
+        {"no clause end in the run", QStringLiteral("床前明月光，"), 4, {QStringLiteral("床前明月"), QStringLiteral("光，")}},
+        {"the mark would start a run", QStringLiteral("床前明月光，"), 5, {QStringLiteral("床前明月"), QStringLiteral("光，")}},
+        {"two closing marks stay together", QStringLiteral("床前明月。」"), 5,
+         {QStringLiteral("床前明"), QStringLiteral("月。」")}},
+        {"marks only, one a run", QStringLiteral("，，"), 1, {QStringLiteral("，"), QStringLiteral("，")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlyphLayoutInput input = poem();
+        input.showPhonetic = false;
+        input.lines = {c.line};
+        input.lineOffsets = {0};
+        EXPECT_EQ(runsOf(layout(input, room(c.room))), c.runs);
+    }
+}

@@ -60,6 +60,30 @@ GlyphCell describeCell(const GlyphLayoutInput &input, const CharLexicon &lexicon
                         index);
 }
 
+// Punctuation that ends a clause or closes a quotation: a run never starts with it.
+bool closesClause(const GlyphCell &cell)
+{
+    static const QString marks = QStringLiteral("，。！？、；：,.!?;:」』）)”’》〉");
+    return !cell.annotated && cell.character.size() == 1 && marks.contains(cell.character);
+}
+
+// Where a run that starts at `first` and could hold the cells before `fits` ends, when the
+// line goes on after it: after the run's last clause-ending mark, so a clause stays
+// whole; failing that, never so that the next run starts with such a mark (the
+// character before it goes along). At least one cell stays in the run.
+int wrapBefore(const QList<GlyphCell> &cells, int first, int fits)
+{
+    if (fits >= cells.size())
+        return fits;
+    for (int k = fits - 1; k > first; --k)
+        if (closesClause(cells.at(k)) && !closesClause(cells.at(k + 1)))
+            return k + 1;
+    int end = fits;
+    while (end - first > 1 && closesClause(cells.at(end)))
+        --end;
+    return end;
+}
+
 struct HorizontalSizes {
     double contentWidth = 0;
     double width = 0;
@@ -140,11 +164,16 @@ void layoutHorizontal(PoemGlyphLayout &out, const GlyphLayoutInput &input, const
         while (i < cells.size()) {
             int end = i + 1;
             double runWidth = sizes.at(i).width;
-            double runHeight = sizes.at(i).height;
             while (end < cells.size() && runWidth + m.cellGap + sizes.at(end).width <= availableWidth) {
                 runWidth += m.cellGap + sizes.at(end).width;
-                runHeight = std::max(runHeight, sizes.at(end).height);
                 ++end;
+            }
+            end = wrapBefore(cells, i, end);
+            runWidth = sizes.at(i).width;
+            double runHeight = sizes.at(i).height;
+            for (int k = i + 1; k < end; ++k) {
+                runWidth += m.cellGap + sizes.at(k).width;
+                runHeight = std::max(runHeight, sizes.at(k).height);
             }
             widest = std::max(widest, runWidth);
             double x = std::max(0.0, (availableWidth - runWidth) / 2);
