@@ -235,7 +235,7 @@ TEST(SoundSearch, IndexEqualsTheLinearReference)
     for (int k = 0; k < 100; ++k) {
         const Poem &poem = poems.at(qsizetype(random.bounded(int(poems.size()))));
         const bool cantonese = k % 5 == 4;
-        const QStringList &readings = cantonese ? poem.jyutping : poem.pinyin;
+        const ReadingLines &readings = cantonese ? poem.jyutping : poem.pinyin;
         if (readings.isEmpty())
             continue;
         const QStringList words = readings.at(random.bounded(int(readings.size()))).split(u' ', Qt::SkipEmptyParts);
