@@ -73,7 +73,8 @@ TEST(CliText, PrintsBuiltInTextsAndLabels)
         QStringList args;
         const char *text;
     } cases[] = {
-        {{"t", "sv", "readPoem"}, "Read Poem"},
+        {{"t", "xx", "readPoem"}, "Read Poem"},
+        {{"t", "sv", "readPoem"}, "Läs dikten"},
         {{"t", "zh-HK", "vertical"}, "豎排"},
         {{"t", "fr", "nope", "--fallback", "Repli"}, "Repli"},
         {{"s", "ko", "settings"}, "설정"},

@@ -212,9 +212,12 @@ TEST_F(ReaderCardsE2E, InspectorMaskingRecitationAndTranslationByMouseAndKeyboar
     const QStringList lit =
         QString::fromUtf8(watcher.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lit.size(), 3) << "the highlight did not move: " << lit.join(QLatin1Char(' ')).toStdString();
+    // A sample taken while the highlight moves may see the old and the new cell lit at
+    // once ("0,1" between "0" and "1"): the first lit cell never goes back and ends further on.
+    const auto firstLit = [&](qsizetype i) { return lit.at(i).section(QLatin1Char(','), 0, 0).toInt(); };
     for (qsizetype i = 1; i < lit.size(); ++i)
-        EXPECT_GT(lit.at(i).section(QLatin1Char(','), 0, 0).toInt(), lit.at(i - 1).section(QLatin1Char(','), 0, 0).toInt())
-            << lit.join(QLatin1Char(' ')).toStdString();
+        EXPECT_GE(firstLit(i), firstLit(i - 1)) << lit.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(firstLit(lit.size() - 1), firstLit(0)) << lit.join(QLatin1Char(' ')).toStdString();
 
     // The reading ends and the card's row shows its read button again.
     EXPECT_FALSE(probe({QStringLiteral("centre-nth"), QStringLiteral("2"), readPoem}).isEmpty());

@@ -2,8 +2,13 @@
 # Reads a running program as a screen reader does (AT-SPI) for end-to-end tests. Waits up
 # to LIMIT seconds for what it looks for; exits 1 when it does not appear.
 #
-#   accessible_probe.py PID LIMIT centre NAME [NAME...]
-#       "X Y": the screen centre of the first showing control named NAME.
+#   accessible_probe.py PID LIMIT centre [--checked] [--in-dialog] NAME [NAME...]
+#       "X Y": the screen centre of the first showing control named NAME. A NAME ending
+#       in "*" matches every name that begins with the rest. With --checked the control
+#       must also report the checked state; with --in-dialog only the topmost showing
+#       dialog is searched (the window behind it may hold controls of the same name).
+#   accessible_probe.py PID LIMIT gone [--in-dialog] NAME [NAME...]
+#       "gone" once no showing control matches NAME (as for centre).
 #   accessible_probe.py PID LIMIT centre-nth N NAME
 #       the same for the Nth (from 1, in reading order) showing control named NAME.
 #   accessible_probe.py PID LIMIT centre-prefixed PREFIX
@@ -45,6 +50,12 @@ def showing(node):
         return False
 
 
+# The library's rows (thousands) never hold the controls looked for; walking them would
+# outlast the limit on a loaded machine. (cells and lit read the poem view's children
+# directly.)
+LONG_LIST = 200
+
+
 def walk(node, depth=0):
     if node is None or depth > 40:
         return
@@ -55,6 +66,8 @@ def walk(node, depth=0):
     try:
         count = node.childCount
     except Exception:
+        return
+    if count > LONG_LIST:
         return
     for i in range(count):
         try:
@@ -94,6 +107,38 @@ def first(app, match):
     return None
 
 
+def matches(name, names):
+    return any(name.startswith(n[:-1]) if n.endswith("*") else name == n for n in names)
+
+
+def checked(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+    except Exception:
+        return False
+
+
+def topmost_dialog(app):
+    """The last showing dialog in tree order (a layer opened later comes later)."""
+    found = None
+    for node in walk(app):
+        try:
+            if node.getRole() == pyatspi.ROLE_DIALOG and showing(node):
+                found = node
+        except Exception:
+            continue
+    return found
+
+
+def options(args):
+    """Leading --flags of a command's arguments, and the rest."""
+    flags = set()
+    while args and args[0].startswith("--"):
+        flags.add(args[0])
+        args = args[1:]
+    return flags, args
+
+
 def describe(node):
     return "%s\t%s\t%s" % (node.getRoleName(), node.name or "", node.description or "")
 
@@ -123,10 +168,16 @@ def main():
         if app is None:
             time.sleep(0.2)
             continue
-        if command == "centre":
-            node = first(app, lambda n: (n.name or "") in args and centre_of(n))
-            if node:
+        if command in ("centre", "gone"):
+            flags, names = options(args)
+            root = topmost_dialog(app) if "--in-dialog" in flags else app
+            node = root and first(root, lambda n: matches(n.name or "", names)
+                                  and ("--checked" not in flags or checked(n)) and centre_of(n))
+            if node and command == "centre":
                 print("%d %d" % centre_of(node))
+                return 0
+            if not node and command == "gone":
+                print("gone")
                 return 0
         elif command == "centre-nth":
             wanted, name = int(args[0]), args[1]

@@ -3,9 +3,11 @@
 #include "support/test_paths.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtEndian>
 
 namespace verso::test {
 
@@ -66,11 +68,14 @@ bool XvfbSession::start(const Options &options)
             return false;
         }
     }
-    QProcess &xvfb = launch(QStringLiteral("Xvfb"),
-                            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"),
-                             QStringLiteral("%1x%2x24").arg(_screen.width()).arg(_screen.height()),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(_screen.width()).arg(_screen.height()),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+    if (options.frameBuffer) {
+        QDir().mkpath(frameBufferFolder());
+        arguments << QStringLiteral("-fbdir") << frameBufferFolder();
+    }
+    QProcess &xvfb = launch(QStringLiteral("Xvfb"), arguments);
     QString display;
     if (!xvfb.waitForStarted() || !waitForLine(xvfb, QProcess::StandardOutput, QString(), kXvfbLimitMs, &display)
         || display.isEmpty()) {
@@ -134,6 +139,48 @@ void XvfbSession::setLanguage(const QString &language)
     _environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
     _environment.remove(QStringLiteral("LC_ALL"));
     _environment.remove(QStringLiteral("LC_MESSAGES"));
+}
+
+bool XvfbSession::addStandIn(const QString &program, const QByteArray &script)
+{
+    const QString folder = standInFolder();
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(folder + QLatin1Char('/') + program);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return false;
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    const QString path = _environment.value(QStringLiteral("PATH"));
+    if (!path.startsWith(folder + QLatin1Char(':')))
+        _environment.insert(QStringLiteral("PATH"), folder + QLatin1Char(':') + path);
+    return true;
+}
+
+// Xvfb -fbdir writes the screen as an XWD file: a header of big-endian 32-bit fields, the
+// colour map, then the pixels.
+std::optional<quint32> XvfbSession::framePixel(QPoint point) const
+{
+    QFile frame(frameBufferFolder() + QStringLiteral("/Xvfb_screen0"));
+    if (!frame.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = frame.readAll();
+    auto field = [&](int index) {
+        return bytes.size() >= (index + 1) * 4 ? qFromBigEndian<quint32>(bytes.constData() + index * 4) : 0u;
+    };
+    const quint32 headerSize = field(0), bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const quint32 width = field(4), height = field(5), byteOrder = field(7);
+    if (bitsPerPixel != 32 || point.x() < 0 || point.y() < 0 || quint32(point.x()) >= width
+        || quint32(point.y()) >= height)
+        return {};
+    const qsizetype at =
+        qsizetype(headerSize) + qsizetype(colours) * 12 + qsizetype(point.y()) * bytesPerLine + point.x() * 4;
+    if (at + 4 > bytes.size())
+        return {};
+    const quint32 pixel = byteOrder == 0 ? qFromLittleEndian<quint32>(bytes.constData() + at)
+                                         : qFromBigEndian<quint32>(bytes.constData() + at);
+    return pixel & 0xFFFFFFu;
 }
 
 QString XvfbSession::run(const QString &program, const QStringList &arguments) const

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <list>
+#include <optional>
 
 namespace verso::test {
 
@@ -42,6 +43,7 @@ public:
         QSize screen{1366, 768};
         bool accessibility = false;  // a session bus with the accessibility bus on it
         QString language;            // "en_US": LANGUAGE and LANG; empty: inherited
+        bool frameBuffer = false;    // the screen's pixels in a file, for framePixel()
     };
 
     XvfbSession();
@@ -60,6 +62,13 @@ public:
     QString homePath() const { return _home.path(); }
     QSize screenSize() const { return _screen; }
     void setLanguage(const QString &language);
+    // Puts an executable shell script `program` in a folder of the session's that comes
+    // first on PATH (a stand-in for a desktop tool); false when it cannot be written.
+    bool addStandIn(const QString &program, const QByteArray &script);
+    QString standInFolder() const { return _home.filePath(QStringLiteral("stand-ins")); }
+    // The colour of the screen at `point` as 0xRRGGBB (needs frameBuffer); none when
+    // unreadable.
+    std::optional<quint32> framePixel(QPoint point) const;
 
     // Runs a tool against the display; its standard output, empty when it fails to finish.
     QString run(const QString &program, const QStringList &arguments) const;
@@ -80,6 +89,7 @@ public:
     void clickInWindow(const QString &window, QPoint point) const;
 
 private:
+    QString frameBufferFolder() const { return _home.filePath(QStringLiteral("frame-buffer")); }
     QProcess &launch(const QString &program, const QStringList &arguments);
 
     QTemporaryDir _home;

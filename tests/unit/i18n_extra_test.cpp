@@ -1,5 +1,8 @@
 #include "core/services/i18n_extra.h"
+#include "core/models/locale_item.h"
+#include "support/test_paths.h"
 
+#include <QFile>
 #include <QSet>
 #include "support/qt_printers.h"
 
@@ -12,6 +15,13 @@ namespace {
 QString q(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+QByteArray readSource(const char *relative)
+{
+    QFile file(verso::test::sourcePath(QString::fromUtf8(relative)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
+    return file.readAll();
 }
 
 QSet<QString> toSet(const QStringList &list)
@@ -30,16 +40,16 @@ TEST(I18nExtraT, FallsBackToEnglishThenFallbackThenKey)
         const char *expected;
     } cases[] = {
         {"en", "readPoem", nullptr, "Read Poem"},
-        {"sv", "readPoem", nullptr, "Read Poem"}, // no table for the locale
-        {"pl", "pinyin", nullptr, "Pinyin"},      // table without the key
+        {"xx", "readPoem", nullptr, "Read Poem"}, // no table for the locale
+        {"sv", "readPoem", nullptr, "Läs dikten"},
         {"pl", "readPoem", nullptr, "Czytaj wiersz"},
         {"zh-CN", "vertical", nullptr, "竖排"},
         {"zh-TW", "vertical", nullptr, "豎排"},
         {"zh-HK", "vertical", nullptr, "豎排"}, // shares the Traditional table
         {"zh-hk", "vertical", nullptr, "Vertical"}, // codes are compared exactly
         {"ja", "skin_inkAsh", nullptr, "墨灰"},
-        {"ko", "skin_inkAsh", nullptr, "Ink Ash"},
-        {"ja", "form_现代诗", nullptr, "Modern Poetry"},
+        {"ar", "skin_inkAsh", nullptr, "رماد الحبر"},
+        {"ja", "form_现代诗", nullptr, "現代詩"},
         {"fr", "noSuchKey", "Repli", "Repli"},
         {"fr", "noSuchKey", nullptr, "noSuchKey"},
         {"fr", "readPoem", "Repli", "Lire le poème"}, // a fallback never hides a text
@@ -54,62 +64,52 @@ TEST(I18nExtraT, FallsBackToEnglishThenFallbackThenKey)
     }
 }
 
-// Each locale table holds exactly the keys listed for it; everything else comes from
-// English. Derived here from the English table by the same set rules.
-TEST(I18nExtraT, EveryLocaleTableHoldsExactlyItsKeys)
+// Every locale of the locale list has a T and an S table with every key of the English
+// ones, so no interface text silently falls back to English. A failure lists the gaps.
+TEST(I18nExtraTables, EveryListedLocaleHasEveryText)
 {
-    const QSet<QString> all = toSet(I18nExtra::tKeys(QStringLiteral("en")));
-    ASSERT_EQ(all.size(), 53);
-    QSet<QString> eras, forms;
-    for (const QString &key : all) {
-        if (key.startsWith(u"era_"))
-            eras.insert(key);
-        if (key.startsWith(u"form_"))
-            forms.insert(key);
-    }
-    ASSERT_EQ(eras.size(), 10);
-    ASSERT_EQ(forms.size(), 12);
-    const auto set = [](std::initializer_list<const char *> keys) {
-        QSet<QString> s;
-        for (const char *k : keys)
-            s.insert(q(k));
-        return s;
-    };
-    const QSet<QString> fiveForms = set({"form_先秦歌谣", "form_汉乐府", "form_乐府", "form_辞赋", "form_现代诗"});
-    const QSet<QString> lastSkins = set({"skin_inkAsh", "skin_vintageBrown"});
-    const QSet<QString> phonetic = set({"pinyin", "bopomofo", "jyutping", "cangjie", "quick"});
+    QString error;
+    const auto locales = verso::LocaleItem::listFromJson(
+        readSource("assets/i18n/locales_30.json"), &error);
+    ASSERT_TRUE(locales.has_value()) << error.toStdString();
+    ASSERT_FALSE(locales->isEmpty());
 
-    const QSet<QString> ja = all - fiveForms;
-    const QSet<QString> vi = ja - lastSkins;
-    const QSet<QString> es = vi - set({"form_清词", "form_古诗"});
-    const QSet<QString> de = all - phonetic - forms;
-    const QSet<QString> fr = de - lastSkins;
-    const QSet<QString> ar = fr - (eras - set({"era_全部"}));
-    const QSet<QString> pt = set({"skin_ricePaper", "skin_minimalStudy", "skin_celadonScroll",
-                                  "vertical", "recite", "poemsCount", "readPoem", "play", "pause",
-                                  "resume", "stop", "dynasty", "author", "theme", "emotion",
-                                  "source", "unihan", "readChar", "readWord", "scopeAll",
-                                  "scopeTitle", "scopeAuthor", "era_全部"});
-    const QSet<QString> th = pt - set({"unihan", "scopeTitle", "scopeAuthor"});
-    const QSet<QString> hi = set({"readPoem", "play", "pause", "resume", "stop", "dynasty",
-                                  "author", "theme", "emotion", "source", "scopeAll", "era_全部"});
-
-    const std::pair<const char *, QSet<QString>> expected[] = {
-        {"zh-CN", all}, {"zh-TW", all}, {"zh-HK", all}, {"en", all},
-        {"ja", ja},     {"vi", vi},     {"ko", vi},     {"es", es},   {"de", de},
-        {"fr", fr},     {"ar", ar},     {"ru", ar},     {"pt", pt},   {"it", pt},
-        {"th", th},     {"ms", th},     {"id", th},     {"my", th},   {"hi", hi},
-        {"tr", hi},     {"nl", hi},     {"pl", hi},
+    const QSet<QString> tEnglish = toSet(I18nExtra::tKeys(QStringLiteral("en")));
+    const QSet<QString> sEnglish = toSet(I18nExtra::sKeys(QStringLiteral("en")));
+    ASSERT_EQ(tEnglish.size(), 53);
+    ASSERT_EQ(sEnglish.size(), 11);
+    const auto gaps = [](const QString &table, const QString &code, const QSet<QString> &keys,
+                         const QSet<QString> &english) {
+        QStringList lines;
+        QStringList missing(english.begin(), english.end());
+        missing.removeIf([&](const QString &key) { return keys.contains(key); });
+        missing.sort();
+        if (!missing.isEmpty())
+            lines << table + QStringLiteral(" ") + code + QStringLiteral(" lacks ") + missing.join(u", ");
+        QStringList unknown(keys.begin(), keys.end());
+        unknown.removeIf([&](const QString &key) { return english.contains(key); });
+        unknown.sort();
+        if (!unknown.isEmpty())
+            lines << table + QStringLiteral(" ") + code + QStringLiteral(" has unknown ") + unknown.join(u", ");
+        return lines;
     };
-    QSet<QString> codes;
-    for (const auto &[code, keys] : expected) {
-        SCOPED_TRACE(code);
-        codes.insert(q(code));
-        EXPECT_EQ(toSet(I18nExtra::tKeys(q(code))), keys);
-        for (const QString &key : keys)
-            EXPECT_FALSE(I18nExtra::t(q(code), key).trimmed().isEmpty()) << key.toStdString();
+    QStringList report;
+    for (const verso::LocaleItem &locale : *locales) {
+        const QString &code = locale.code;
+        report << gaps(QStringLiteral("T"), code, toSet(I18nExtra::tKeys(code)), tEnglish);
+        report << gaps(QStringLiteral("S"), code, toSet(I18nExtra::sKeys(code)), sEnglish);
+        for (const QString &key : tEnglish) {
+            if (I18nExtra::t(code, key).trimmed().isEmpty())
+                report << QStringLiteral("T ") + code + QStringLiteral(" has an empty ") + key;
+        }
+        for (const QString &key : sEnglish) {
+            if (I18nExtra::s(code, key).trimmed().isEmpty())
+                report << QStringLiteral("S ") + code + QStringLiteral(" has an empty ") + key;
+        }
+        if (!I18nExtra::hasVoice(code))
+            report << QStringLiteral("voice missing for ") + code;
     }
-    EXPECT_EQ(toSet(I18nExtra::tLocales()), codes);
+    EXPECT_TRUE(report.isEmpty()) << report.join(u'\n').toStdString();
 }
 
 TEST(I18nExtraS, SettingsTextsWithEnglishAndKeyFallbacks)
@@ -124,8 +124,9 @@ TEST(I18nExtraS, SettingsTextsWithEnglishAndKeyFallbacks)
         {"ko", "close", "완료"},
         {"fr", "modeDark", "Sombre"},
         {"de", "poemVoiceLabel", "Stimme für Originalgedicht"},
-        {"ru", "close", "Done"},      // no S table
-        {"pt", "settings", "Settings"},
+        {"ru", "close", "Готово"},
+        {"ar", "settings", "الإعدادات"},
+        {"xx", "close", "Done"}, // no S table
         {"ja", "unknownKey", "unknownKey"},
     };
     for (const auto &c : cases) {
@@ -148,14 +149,16 @@ TEST(I18nExtraLabels, EraAndFormFallBackToEnglishThenTheValue)
         const char *value;
         const char *expected;
     } cases[] = {
-        {"ar", "era", "秦汉", "Qin & Han"}, // table lacks the key
+        {"xx", "era", "秦汉", "Qin & Han"}, // no table: English
+        {"ar", "era", "秦汉", "تشين وهان"},
+        {"de", "era", "宋金", "Song und Jin"},
         {"fr", "era", "秦汉", "Qin-Han"},
         {"zh-TW", "era", "近现代", "近現代"},
         {"en", "era", "全部", "All"},
         {"en", "era", "汉", "汉"},
         {"es", "form", "唐诗", "Poesía Tang"},
-        {"es", "form", "古诗", "Classical Verse"},
-        {"de", "form", "宋词", "Song Ci"},
+        {"es", "form", "古诗", "Verso clásico"},
+        {"de", "form", "宋词", "Song-Ci"},
         {"zh-CN", "form", "宋词", "宋词"},
         {"en", "form", "", ""},
     };
@@ -270,7 +273,7 @@ TEST(I18nExtraPageTitle, JoinsTitleEraAuthorFormAndAppName)
         {"Verso", "李白", "唐五代", "唐诗", "en", "静夜思", "静夜思 · Tang · 李白 · Tang Poetry — Verso"},
         {"墨韵轩", "李白", "唐五代", "唐诗", "zh-CN", "静夜思", "静夜思 · 唐五代 · 李白 · 唐诗 — 墨韵轩"},
         {"墨韻軒", "蘇軾", "宋金", "宋词", "zh-HK", "水調歌頭", "水調歌頭 · 宋金 · 蘇軾 · 宋詞 — 墨韻軒"},
-        {"Verso", "Li Bai", "秦汉", "汉乐府", "fr", "T", "T · Qin-Han · Li Bai · Han Yuefu — Verso"},
+        {"Verso", "Li Bai", "秦汉", "汉乐府", "fr", "T", "T · Qin-Han · Li Bai · Yuefu des Han — Verso"},
         {"Verso", "佚名", "上古", "散曲", "de", "无题", "无题 · 上古 · 佚名 · 散曲 — Verso"},
         {"", "", "", "", "en", "", " ·  ·  ·  — "},
     };

@@ -108,6 +108,8 @@ TEST(ScreenTexts, OneBylineAndFooterForEveryPlace)
               QStringLiteral("作者: 李白"));
     EXPECT_EQ(screen_texts::metaChipLabel(screen_texts::FilterKind::author, QStringLiteral("李白"), QStringLiteral("zh-CN")),
               QStringLiteral("作者·李白"));
+    EXPECT_EQ(screen_texts::bracketedByline(poem, zh), QStringLiteral("〔唐五代〕李白"));
+    EXPECT_EQ(screen_texts::progressPercent(40), QStringLiteral("40%"));
     // The appearance button goes round the three modes.
     VersoAppearanceMode mode = VersoAppearanceMode::system;
     for (int i = 0; i < 3; ++i)
@@ -117,6 +119,8 @@ TEST(ScreenTexts, OneBylineAndFooterForEveryPlace)
     en.code = QStringLiteral("en");
     en.flag = QStringLiteral("🇬🇧");
     en.nativeName = QStringLiteral("English");
+    en.appName = QStringLiteral("Verso");
+    EXPECT_EQ(screen_texts::localeDetail(en), QStringLiteral("Verso · en"));
     const QList<screen_texts::RecitationMenuEntry> menu = screen_texts::recitationMenu(en);
     ASSERT_EQ(menu.size(), 6);
     EXPECT_EQ(menu.at(0).label, QStringLiteral("CN · Mandarin (Xiaoxiao)"));

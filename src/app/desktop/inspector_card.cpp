@@ -6,6 +6,7 @@
 #include "app/kit/karaoke_text.h"
 #include "app/kit/section_audio_controls.h"
 #include "app/kit/spinner.h"
+#include "app/kit/theme_tokens.h"
 #include "core/models/word_glosses.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/poem_notes_service.h"
@@ -129,19 +130,20 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     auto *box = new RoundedPanel(content);
     _inspector = box;
     auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(14, 12, 14, 12);
-    boxColumn->setSpacing(8);
+    boxColumn->setContentsMargins(tokens::inspectorBoxPaddingH, tokens::inspectorBoxPaddingV,
+                                  tokens::inspectorBoxPaddingH, tokens::inspectorBoxPaddingV);
+    boxColumn->setSpacing(tokens::inspectorBoxGap);
     _hint = plainLabel(box);
     boxColumn->addWidget(_hint);
     auto *tileRow = new QHBoxLayout;
-    tileRow->setSpacing(12);
+    tileRow->setSpacing(tokens::inspectorTileGap);
     auto *tile = new QPushButton(box);
-    tile->setFixedSize(48, 48);
+    tile->setFixedSize(tokens::inspectorTile, tokens::inspectorTile);
     tile->setCursor(Qt::PointingHandCursor);
     _tile = tile;
     tileRow->addWidget(tile, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(3);
+    lines->setSpacing(tokens::inspectorLineGap);
     _readings = plainLabel(box);
     _codes = plainLabel(box);
     _gloss = plainLabel(box);
@@ -163,7 +165,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     _readWord = readWord;
     boxColumn->addWidget(chips);
     column->addWidget(box);
-    column->addSpacing(16);
+    column->addSpacing(tokens::inspectorToPanel);
 
     auto speakChar = [this] {
         if (const auto &annotation = _state->inspectedChar())
@@ -182,7 +184,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     _panel = panel;
     auto *panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(kAccentBar + 16, 14, kAccentBar + 16, 16);
-    panelColumn->setSpacing(8);
+    panelColumn->setSpacing(tokens::panelGap);
 
     auto *heading = new QWidget(panel);
     auto *headingRow = new FlowLayout(heading, 8);
@@ -190,7 +192,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     auto *titleGroup = new QWidget(heading);
     auto *titleRow = new QHBoxLayout(titleGroup);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(6);
+    titleRow->setSpacing(tokens::headingIconGap);
     _bookIcon = new QLabel(titleGroup);
     titleRow->addWidget(_bookIcon);
     _title = new QLabel(titleGroup);
@@ -202,7 +204,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     auto *tools = new QWidget(heading);
     auto *toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(2);
+    toolRow->setSpacing(tokens::panelToolGap);
     QToolButton *smaller = textButton(QStringLiteral("A-"), tools);
     QToolButton *larger = textButton(QStringLiteral("A+"), tools);
     for (QToolButton *b : {smaller, larger})
@@ -228,7 +230,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     auto *appreciationGroup = new QWidget(_appreciationHeading);
     auto *appreciationTitleRow = new QHBoxLayout(appreciationGroup);
     appreciationTitleRow->setContentsMargins(0, 0, 0, 0);
-    appreciationTitleRow->setSpacing(6);
+    appreciationTitleRow->setSpacing(tokens::headingIconGap);
     _sparkleIcon = new QLabel(appreciationGroup);
     appreciationTitleRow->addWidget(_sparkleIcon);
     _appreciationTitle = new QLabel(appreciationGroup);
@@ -249,7 +251,7 @@ InspectorCard::InspectorCard(HomeState *state, QWidget *parent)
     _notesHeading = new QWidget(panel);
     auto *notesRow = new QHBoxLayout(_notesHeading);
     notesRow->setContentsMargins(0, 0, 0, 0);
-    notesRow->setSpacing(6);
+    notesRow->setSpacing(tokens::headingIconGap);
     _notesIcon = new QLabel(_notesHeading);
     notesRow->addWidget(_notesIcon);
     _notesTitle = new QLabel(_notesHeading);

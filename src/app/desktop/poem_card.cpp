@@ -13,6 +13,7 @@
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
 #include "core/state/poem_texts.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,11 +64,11 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent)
     _title = plainLabel(content);
     _title->setProperty("type", QStringLiteral("title"));
     column->addWidget(_title);
-    column->addSpacing(4);
+    column->addSpacing(tokens::titleToByline);
     _byline = plainLabel(content);
     _byline->setProperty("type", QStringLiteral("byline"));
     column->addWidget(_byline);
-    column->addSpacing(12);
+    column->addSpacing(tokens::bylineToControls);
 
     _row = new QWidget(content);
     _rowLayout = new FlowLayout(_row, 6);
@@ -93,7 +94,7 @@ PoemCard::PoemCard(HomeState *state, QWidget *parent)
     _strip->setWidget(_vertical);
     column->addWidget(_strip);
 
-    column->addSpacing(8);
+    column->addSpacing(tokens::poemToTags);
     _source = plainLabel(content);
     _source->setProperty("textRole", QStringLiteral("muted"));
     column->addWidget(_source);
@@ -247,7 +248,7 @@ void PoemCard::refreshRecitation()
         rebuildRecitation(mode);
     if (mode == QLatin1String("loading") && !_recitation.isEmpty()) {
         if (auto *label = _recitation.first()->findChild<QLabel *>()) {
-            const QString text = QString::number(tts->progress()) + QLatin1Char('%');
+            const QString text = screen_texts::progressPercent(tts->progress());
             label->setText(text);
             _recitation.first()->setAccessibleName(text);
         }
@@ -296,14 +297,14 @@ void PoemCard::rebuildRecitation(const QString &mode)
             auto *busy = new Chip(ChipKind::action, _row);
             busy->setEnabled(false);
             auto *inner = new QHBoxLayout(busy);
-            inner->setContentsMargins(12, 0, 12, 0);
-            inner->setSpacing(6);
+            inner->setContentsMargins(tokens::recitationBusyPaddingH, 0, tokens::recitationBusyPaddingH, 0);
+            inner->setSpacing(tokens::busyGap);
             auto *spinner = new Spinner(14, 2, busy);
             QPalette sp = spinner->palette();
             sp.setColor(QPalette::Highlight, roleColour(p.accent));
             spinner->setPalette(sp);
             inner->addWidget(spinner);
-            auto *label = new QLabel(QString::number(tts->progress()) + QLatin1Char('%'), busy);
+            auto *label = new QLabel(screen_texts::progressPercent(tts->progress()), busy);
             label->setTextFormat(Qt::PlainText);
             setPixelFont(label, kButtonPixels);
             inner->addWidget(label);

@@ -1,6 +1,7 @@
 #include "app/kit/poem_text_view.h"
 
 #include "core/services/i18n_extra.h"
+#include "core/state/screen_texts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -42,9 +43,7 @@ void PoemTextView::setPoem(const Poem *poem, const LocaleItem &locale)
     const QStringList all = poem ? poem->linesFor(locale) : QStringList();
     const QStringList lines = _style.maxLines < 0 ? all : all.mid(0, _style.maxLines);
     _title->setText(poem ? poem->titleFor(locale) : QString());
-    _byline->setText(poem ? QStringLiteral("〔") + I18nExtra::era(locale.code, poem->dynastySc)
-                              + QStringLiteral("〕") + poem->authorFor(locale)
-                          : QString());
+    _byline->setText(poem ? screen_texts::bracketedByline(*poem, locale) : QString());
     while (_lineLabels.size() < lines.size()) {
         QLabel *line = label(_style.linePixels, false);
         _lines->addWidget(line);

@@ -2,8 +2,10 @@
 
 #include "app/kit/chips.h"
 #include "app/kit/spinner.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +37,7 @@ SectionAudioControls::SectionAudioControls(VersoTtsService *tts, const QString &
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(tokens::sectionControlGap);
     QFont font = this->font();
     font.setPixelSize(kTextPixels);
 
@@ -49,8 +51,8 @@ SectionAudioControls::SectionAudioControls(VersoTtsService *tts, const QString &
 
     _busy = new QWidget(this);
     auto *busy = new QHBoxLayout(_busy);
-    busy->setContentsMargins(6, 0, 6, 0);
-    busy->setSpacing(6);
+    busy->setContentsMargins(tokens::busyPaddingH, 0, tokens::busyPaddingH, 0);
+    busy->setSpacing(tokens::busyGap);
     _spinner = new Spinner(13, 2, _busy);
     busy->addWidget(_spinner);
     _progress = new QLabel(_busy);
@@ -132,7 +134,7 @@ void SectionAudioControls::refresh()
         icon = QStringLiteral("pause");
         text = I18nExtra::t(code, QStringLiteral("pause"));
         if (progress >= 1 && progress <= 99)
-            text += QStringLiteral(" · ") + QString::number(progress) + QLatin1Char('%');
+            text += screen_texts::kDot + screen_texts::progressPercent(progress);
     } else if (mode == QLatin1String("paused")) {
         text = I18nExtra::t(code, QStringLiteral("resume"));
     }
@@ -146,7 +148,7 @@ void SectionAudioControls::refresh()
     _main->setText(escapeMnemonic(text));
     _main->setAccessibleName(text);
     _main->setVisible(mode != QLatin1String("loading"));
-    _progress->setText(QString::number(progress) + QLatin1Char('%'));
+    _progress->setText(screen_texts::progressPercent(progress));
     _busy->setAccessibleName(_progress->text());
     _busy->setVisible(mode == QLatin1String("loading"));
     const QString stop = I18nExtra::t(code, QStringLiteral("stop"));

@@ -4,6 +4,7 @@
 #include "app/kit/enter_activates.h"
 #include "app/kit/round_icon_button.h"
 #include "app/kit/plain_label.h"
+#include "app/kit/theme_tokens.h"
 #include "app/kit/tonal_button.h"
 #include "core/platform/asset_bundle.h"
 #include "core/services/i18n_extra.h"
@@ -28,7 +29,7 @@ constexpr int kInset = 10;
 // The skin's brand mark, 18 by 18 with rounded corners.
 class SkinMark : public QWidget {
 public:
-    explicit SkinMark(QWidget *parent) : QWidget(parent) { setFixedSize(18, 18); }
+    explicit SkinMark(QWidget *parent) : QWidget(parent) { setFixedSize(tokens::miniSkinMark, tokens::miniSkinMark); }
     void setSkin(VersoSkin skin)
     {
         static QHash<int, QImage> cache;
@@ -117,7 +118,7 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     card->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(tokens::miniHeaderGap);
     _mark = new SkinMark(this);
     _appName = new PlainLabel(12, QFont::ExtraBold, this);
     _appName->setElided(true);
@@ -128,7 +129,7 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     header->addWidget(_pin);
     header->addWidget(_expand);
     card->addLayout(header);
-    card->addSpacing(8); // the divider's band; its line is painted
+    card->addSpacing(tokens::miniDividerBand);
 
     card->addStretch(1);
     _title = new PlainLabel(15, QFont::ExtraBold, this);
@@ -138,9 +139,9 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     _byline->setAlignment(Qt::AlignCenter);
     _byline->setElided(true);
     card->addWidget(_title);
-    card->addSpacing(2);
+    card->addSpacing(tokens::miniTitleToByline);
     card->addWidget(_byline);
-    card->addSpacing(4);
+    card->addSpacing(tokens::miniBylineToLines);
     for (int i = 0; i < kMaxLines; ++i) {
         auto *line = new FittedLine(this);
         card->addWidget(line);
@@ -149,7 +150,7 @@ MiniWindow::MiniWindow(HomeState *state, QWidget *parent) : QWidget(parent), _st
     card->addStretch(1);
 
     auto *controls = new QHBoxLayout;
-    controls->setSpacing(6);
+    controls->setSpacing(tokens::miniControlGap);
     _previous = new RoundIconButton(this, 18);
     _main = new TonalButton(TonalButton::Kind::tonal, this);
     _stop = new RoundIconButton(this, 18);
@@ -220,9 +221,7 @@ void MiniWindow::refresh()
     const Poem *poem = _state->currentPoem();
     _title->setText(poem ? poem->titleFor(locale) : QString());
     _title->setColour(roleColour(palette.text));
-    _byline->setText(poem ? QStringLiteral("〔") + I18nExtra::era(locale.code, poem->dynastySc)
-                                + QStringLiteral("〕") + poem->authorFor(locale)
-                          : QString());
+    _byline->setText(poem ? screen_texts::bracketedByline(*poem, locale) : QString());
     _byline->setColour(roleColour(palette.mutedText));
     const QStringList lines = poem ? poem->linesFor(locale).mid(0, kMaxLines) : QStringList();
     for (int i = 0; i < kMaxLines; ++i) {

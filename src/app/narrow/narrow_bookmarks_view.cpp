@@ -2,6 +2,7 @@
 
 #include "app/kit/plain_label.h"
 #include "app/kit/round_icon_button.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/state/home_state.h"
 #include "core/state/screen_texts.h"
@@ -145,7 +146,7 @@ void NarrowBookmarksView::refresh()
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kPaddingH, kPaddingV, kPaddingH, kPaddingV);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(tokens::stackedTextGap);
         auto *titleLabel = new PlainLabel(kTitlePx, QFont::Bold, box);
         titleLabel->setFont(_theme.font(kTitlePx, QFont::Bold));
         titleLabel->setText(title);

@@ -3,6 +3,7 @@
 #include "app/kit/chips.h"
 #include "app/kit/flow_layout.h"
 #include "app/kit/plain_label.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
@@ -31,13 +32,13 @@ NarrowInspectorBody::NarrowInspectorBody(HomeState *state, QWidget *parent) : QW
     _character = new QWidget(this);
     auto *row = new QHBoxLayout(_character);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(tokens::narrowInspectorTileGap);
     _tile = new QPushButton(_character);
     _tile->setFixedSize(kTile, kTile);
     _tile->setCursor(Qt::PointingHandCursor);
     row->addWidget(_tile, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(3);
+    lines->setSpacing(tokens::narrowInspectorLineGap);
     _readings = new PlainLabel(12.0, QFont::DemiBold, _character);
     _codes = new PlainLabel(11.5, QFont::Normal, _character);
     _gloss = new PlainLabel(12.0, QFont::Normal, _character);
@@ -46,7 +47,7 @@ NarrowInspectorBody::NarrowInspectorBody(HomeState *state, QWidget *parent) : QW
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(label);
     }
-    lines->addSpacing(5);
+    lines->addSpacing(tokens::narrowInspectorLinesToChips);
     auto *chips = new QWidget(_character);
     auto *chipRow = new FlowLayout(chips, 6);
     chipRow->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +66,7 @@ NarrowInspectorBody::NarrowInspectorBody(HomeState *state, QWidget *parent) : QW
 
     _hint = new PlainLabel(13, QFont::Normal, this);
     _hint->setWordWrap(true);
-    _hint->setContentsMargins(0, 12, 0, 12);
+    _hint->setContentsMargins(0, tokens::narrowInspectorHintPaddingV, 0, tokens::narrowInspectorHintPaddingV);
     column->addWidget(_hint);
 
     auto speakChar = [this] {

@@ -135,7 +135,7 @@ NarrowLibraryView::NarrowLibraryView(HomeState *state, QWidget *parent) : QWidge
     }
     column->addWidget(_scopeChips);
 
-    column->addSpacing(8);
+    column->addSpacing(tokens::narrowLibrarySectionGap);
     _eraStrip = new QScrollArea(this);
     _eraStrip->setObjectName(QStringLiteral("eraStrip"));
     _eraStrip->setFrameShape(QFrame::NoFrame);
@@ -169,7 +169,7 @@ NarrowLibraryView::NarrowLibraryView(HomeState *state, QWidget *parent) : QWidge
     filterFlow->setContentsMargins(0, tokens::chipGap, 0, 0);
     column->addWidget(_filterChips);
 
-    column->addSpacing(8);
+    column->addSpacing(tokens::narrowLibrarySectionGap);
     _model = new PoemListModel(_state, this);
     _list = new QListView(this);
     _list->setObjectName(QStringLiteral("narrowResultList"));

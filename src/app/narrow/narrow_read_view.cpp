@@ -14,6 +14,7 @@
 #include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/poem_texts.h"
+#include "core/state/screen_texts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -38,6 +39,22 @@ constexpr double kTagPx = 11;
 constexpr double kSourcePx = 10.5;
 constexpr double kSegmentPx = 12;
 constexpr int kStopPixels = 18;
+constexpr int kPoemCardPadding = 16;
+constexpr int kPoemCardPaddingBottom = 14;
+constexpr int kTitleToByline = 3;
+constexpr int kBylineToControls = 10;
+constexpr int kPoemToTags = 8;      // also tags to the source line
+constexpr int kCardPadding = 14;    // inspector and translation cards
+constexpr int kInspectorGap = 10;
+constexpr int kTranslationGap = 12; // switch to the text
+constexpr int kSwitchInset = 3;
+constexpr int kHalfGap = 4;         // a half's controls to its text
+constexpr int kNotesTop = 14;
+constexpr int kNotesDividerToHeading = 10;
+constexpr int kNotesHeadingToText = 6;
+constexpr int kRecitationGap = 4;   // read button to stop button
+constexpr int kControlGroupGap = 8; // recitation controls to the chips
+constexpr int kChipGap = 6;
 constexpr QRgb kTealOnDark = 0xFF5AB3A8;
 constexpr QRgb kTealOnLight = 0xFF2B6560;
 
@@ -179,48 +196,50 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     auto *poemCard = new Card(&_theme, _content);
     poemCard->setObjectName(QStringLiteral("narrowPoemCard"));
     auto *poemColumn = new QVBoxLayout(poemCard);
-    poemColumn->setContentsMargins(16, 16, 16, 14);
+    poemColumn->setContentsMargins(kPoemCardPadding, kPoemCardPadding, kPoemCardPadding, kPoemCardPaddingBottom);
     poemColumn->setSpacing(0);
     _title = new PlainLabel(kTitlePx, QFont::ExtraBold, poemCard);
     _title->setWordWrap(true);
     _title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     poemColumn->addWidget(_title);
-    poemColumn->addSpacing(3);
+    poemColumn->addSpacing(kTitleToByline);
     _byline = new PlainLabel(kBylinePx, QFont::Normal, poemCard);
     _byline->setWordWrap(true);
     _byline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     poemColumn->addWidget(_byline);
-    poemColumn->addSpacing(10);
+    poemColumn->addSpacing(kBylineToControls);
 
-    auto *controlStrip = new QScrollArea(poemCard);
-    controlStrip->setFrameShape(QFrame::NoFrame);
-    controlStrip->setWidgetResizable(true);
-    controlStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlStrip->viewport()->setAutoFillBackground(false);
-    auto *controls = new QWidget(controlStrip);
-    controls->setAutoFillBackground(false);
-    auto *controlRow = new QHBoxLayout(controls);
-    controlRow->setContentsMargins(0, 0, 0, 0);
-    controlRow->setSpacing(6);
-    controlRow->addStretch(1);
-    // The recitation button, 4 pixels, the stop button; 8 pixels to the chips.
-    auto *recitationGroup = new QHBoxLayout;
-    recitationGroup->setSpacing(4);
-    _recitation = new TonalButton(TonalButton::Kind::tonal, controls);
+    // The recitation controls, then the toggle chips, centred on one row when they fit.
+    // When they do not (long labels, e.g. Arabic), the chips wrap onto rows of their own
+    // rather than being cut off at the card's edge.
+    auto *controls = new QWidget(poemCard);
+    controls->setObjectName(QStringLiteral("narrowControlRow"));
+    auto *controlRow = new FlowLayout(controls, kControlGroupGap);
+    controlRow->setCentred(true);
+    // A pixel above and below keeps the chips' outlines clear of the title and divider.
+    controlRow->setContentsMargins(0, 1, 0, 1);
+    // The recitation button, 4 pixels, the stop button.
+    auto *recitationGroup = new QWidget(controls);
+    auto *recitationRow = new QHBoxLayout(recitationGroup);
+    recitationRow->setContentsMargins(0, 0, 0, 0);
+    recitationRow->setSpacing(kRecitationGap);
+    _recitation = new TonalButton(TonalButton::Kind::tonal, recitationGroup);
     _recitation->setObjectName(QStringLiteral("narrowRecitation"));
     _recitation->setTextPixels(12);
-    recitationGroup->addWidget(_recitation);
-    _recitationFilled = new TonalButton(TonalButton::Kind::filled, controls);
+    recitationRow->addWidget(_recitation);
+    _recitationFilled = new TonalButton(TonalButton::Kind::filled, recitationGroup);
     _recitationFilled->setObjectName(QStringLiteral("narrowRecitationFilled"));
     _recitationFilled->setTextPixels(12);
     _recitationFilled->hide();
-    recitationGroup->addWidget(_recitationFilled);
-    _stop = new RoundIconButton(controls, kStopPixels);
+    recitationRow->addWidget(_recitationFilled);
+    _stop = new RoundIconButton(recitationGroup, kStopPixels);
     _stop->setObjectName(QStringLiteral("narrowStop"));
-    recitationGroup->addWidget(_stop);
-    controlRow->addLayout(recitationGroup);
-    controlRow->addSpacing(2);
+    recitationRow->addWidget(_stop);
+    controlRow->addWidget(recitationGroup);
+    auto *chips = new QWidget(controls);
+    auto *chipRow = new FlowLayout(chips, kChipGap);
+    chipRow->setCentred(true);
+    chipRow->setContentsMargins(0, 0, 0, 0);
     struct Toggle {
         const char *name;
         Chip **chip;
@@ -233,20 +252,18 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
         {"narrowReciteChip", &_recite, &HomeState::setReciteMode},
     };
     for (const Toggle &toggle : toggles) {
-        auto *chip = new Chip(ChipKind::filter, controls, true);
+        auto *chip = new Chip(ChipKind::filter, chips, true);
         chip->setObjectName(QString::fromLatin1(toggle.name));
         QFont f = chip->font();
         f.setPointSizeF(kChipPx * 0.75);
         chip->setFont(f);
         connect(chip, &QToolButton::clicked, this,
                 [state = _state, set = toggle.set](bool checked) { (state->*set)(checked); });
-        controlRow->addWidget(chip);
+        chipRow->addWidget(chip);
         *toggle.chip = chip;
     }
-    controlRow->addStretch(1);
-    controlStrip->setWidget(controls);
-    controlStrip->setFixedHeight(controls->sizeHint().height() + 2);
-    poemColumn->addWidget(controlStrip);
+    controlRow->addWidget(chips);
+    poemColumn->addWidget(controls);
 
     auto *divider = new Hairline(&_theme, kDividerHeight, poemCard);
     poemColumn->addWidget(divider);
@@ -270,13 +287,13 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
             _strip->horizontalScrollBar()->setValue(max);
     });
 
-    poemColumn->addSpacing(8);
+    poemColumn->addSpacing(kPoemToTags);
     _tagRow = new QWidget(poemCard);
     _tagLayout = new FlowLayout(_tagRow, 6);
     _tagLayout->setCentred(true);
     _tagLayout->setContentsMargins(0, 0, 0, 0);
     poemColumn->addWidget(_tagRow);
-    poemColumn->addSpacing(8);
+    poemColumn->addSpacing(kPoemToTags);
     _source = new PlainLabel(kSourcePx, QFont::Normal, poemCard);
     _source->setWordWrap(true);
     _source->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -287,8 +304,8 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     auto *inspectorCard = new Card(&_theme, _content);
     inspectorCard->setObjectName(QStringLiteral("narrowInspectorCard"));
     auto *inspectorColumn = new QVBoxLayout(inspectorCard);
-    inspectorColumn->setContentsMargins(14, 14, 14, 14);
-    inspectorColumn->setSpacing(10);
+    inspectorColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    inspectorColumn->setSpacing(kInspectorGap);
     _inspectorHeading = new PlainLabel(12, QFont::Bold, inspectorCard);
     inspectorColumn->addWidget(_inspectorHeading);
     _inspector = new NarrowInspectorBody(state, inspectorCard);
@@ -299,11 +316,11 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     auto *translationCard = new Card(&_theme, _content);
     translationCard->setObjectName(QStringLiteral("narrowTranslationCard"));
     auto *translationColumn = new QVBoxLayout(translationCard);
-    translationColumn->setContentsMargins(14, 14, 14, 14);
-    translationColumn->setSpacing(12);
+    translationColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    translationColumn->setSpacing(kTranslationGap);
     auto *plate = new SegmentPlate(&_theme, translationCard);
     auto *plateRow = new QHBoxLayout(plate);
-    plateRow->setContentsMargins(3, 3, 3, 3);
+    plateRow->setContentsMargins(kSwitchInset, kSwitchInset, kSwitchInset, kSwitchInset);
     plateRow->setSpacing(0);
     for (int i = 0; i < 2; ++i) {
         auto *half = new SegmentHalf(&_theme, plate);
@@ -320,7 +337,7 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     _translationHalf = translationHalf;
     auto *translationHalfColumn = new QVBoxLayout(translationHalf);
     translationHalfColumn->setContentsMargins(0, 0, 0, 0);
-    translationHalfColumn->setSpacing(4);
+    translationHalfColumn->setSpacing(kHalfGap);
     auto *sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(0);
     _smaller = fontButton(QStringLiteral("A-"), translationHalf);
@@ -343,7 +360,7 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     _appreciationHalf = appreciationHalf;
     auto *appreciationColumn = new QVBoxLayout(appreciationHalf);
     appreciationColumn->setContentsMargins(0, 0, 0, 0);
-    appreciationColumn->setSpacing(4);
+    appreciationColumn->setSpacing(kHalfGap);
     auto *appreciationRow = new QHBoxLayout;
     appreciationRow->addStretch(1);
     _appreciationControls =
@@ -355,13 +372,13 @@ NarrowReadView::NarrowReadView(HomeState *state, QWidget *parent) : QScrollArea(
     appreciationColumn->addWidget(_appreciation);
     _notesBlock = new QWidget(appreciationHalf);
     auto *notesColumn = new QVBoxLayout(_notesBlock);
-    notesColumn->setContentsMargins(0, 14, 0, 0);
+    notesColumn->setContentsMargins(0, kNotesTop, 0, 0);
     notesColumn->setSpacing(0);
     notesColumn->addWidget(new Hairline(&_theme, 1, _notesBlock));
-    notesColumn->addSpacing(10);
+    notesColumn->addSpacing(kNotesDividerToHeading);
     _notesHeading = new PlainLabel(12.5, QFont::Bold, _notesBlock);
     notesColumn->addWidget(_notesHeading);
-    notesColumn->addSpacing(6);
+    notesColumn->addSpacing(kNotesHeadingToText);
     // Notes are never recited: a block of their own section name stays plain.
     _notes = new KaraokeText(state, QStringLiteral("notes"), _notesBlock);
     _notes->setObjectName(QStringLiteral("narrowNotesText"));
@@ -630,7 +647,7 @@ void NarrowReadView::refreshRecitation()
         _recitation->setIconName(QStringLiteral("play_arrow"));
         _recitation->setText(I18nExtra::t(code, QStringLiteral("readPoem")));
     } else if (mode == QLatin1String("loading")) {
-        _recitation->setText(QString::number(tts->progress()) + QLatin1Char('%'));
+        _recitation->setText(screen_texts::progressPercent(tts->progress()));
     } else if (mode == QLatin1String("playing")) {
         _recitationFilled->setIconName(QStringLiteral("pause"));
         _recitationFilled->setText(I18nExtra::t(code, QStringLiteral("pause")));

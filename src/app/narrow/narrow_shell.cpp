@@ -118,7 +118,7 @@ NarrowShell::NarrowShell(HomeState *state, VersoAppState *appState, QWidget *par
     barContent->setMaximumWidth(kAppBarMaxWidth);
     _appBarRow = new QHBoxLayout(barContent);
     _appBarRow->setContentsMargins(kPaddingNarrow, 0, kPaddingNarrow, 0);
-    _appBarRow->setSpacing(8);
+    _appBarRow->setSpacing(tokens::narrowAppBarGap);
     _brandMark = new QLabel(barContent);
     _brandMark->setFixedSize(kLogo, kLogo);
     _appBarRow->addWidget(_brandMark);
@@ -130,7 +130,7 @@ NarrowShell::NarrowShell(HomeState *state, VersoAppState *appState, QWidget *par
     _appBarRow->addWidget(_searchButton);
     // The language chip sits 2 pixels from the share button.
     auto *languageAndShare = new QHBoxLayout;
-    languageAndShare->setSpacing(2);
+    languageAndShare->setSpacing(tokens::narrowLanguageToShare);
     _languageChip = new NarrowLanguageChip(barContent);
     languageAndShare->addWidget(_languageChip);
     _shareButton = new RoundIconButton(barContent, kSharePixels);
@@ -164,7 +164,8 @@ NarrowShell::NarrowShell(HomeState *state, VersoAppState *appState, QWidget *par
     auto *settingsContent = new QWidget(settingsScroll);
     settingsContent->setAutoFillBackground(false);
     auto *settingsColumn = new QVBoxLayout(settingsContent);
-    settingsColumn->setContentsMargins(14, 12, 14, 28);
+    settingsColumn->setContentsMargins(tokens::narrowSettingsPaddingH, tokens::narrowSettingsPaddingTop,
+                                       tokens::narrowSettingsPaddingH, tokens::narrowSettingsPaddingBottom);
     // The body, unchanged from the settings dialog; a choice made here rebuilds the screen.
     _settings = new SettingsBody(state, appState, [this] { refresh(); }, settingsContent);
     settingsColumn->addWidget(_settings);

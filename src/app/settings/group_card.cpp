@@ -3,6 +3,7 @@
 #include "app/kit/colour.h"
 #include "app/kit/material_icon.h"
 #include "app/kit/plain_label.h"
+#include "app/kit/theme_tokens.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,7 +18,7 @@ class IconPlate : public QWidget {
 public:
     IconPlate(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon)
     {
-        setFixedSize(28, 28);
+        setFixedSize(tokens::groupIconPlate, tokens::groupIconPlate);
     }
     void setAccent(const QColor &accent)
     {
@@ -78,20 +79,21 @@ GroupCard::GroupCard(const QString &iconName, QWidget *parent) : QWidget(parent)
     // The card is inset by the shadow's reach; 18 pixels of padding inside it.
     outer->setContentsMargins(kShadowReach + 16, kShadowReach / 2 + 16, kShadowReach + 16,
                               kShadowReach + 18);
-    outer->setSpacing(14);
+    outer->setSpacing(tokens::groupContentTop);
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(tokens::groupHeaderGap);
     _plate = new IconPlate(iconName, this);
     _title = new PlainLabel(14, QFont::ExtraBold, this);
     _title->setElided(true);
     _trailing = new Pill(10.5, QFont::DemiBold, this);
-    _trailing->setContentsMargins(8, 3, 8, 3);
+    _trailing->setContentsMargins(tokens::groupPillPaddingH, tokens::groupPillPaddingV, tokens::groupPillPaddingH,
+                                  tokens::groupPillPaddingV);
     header->addWidget(_plate);
     header->addWidget(_title, 1);
     header->addWidget(_trailing);
     outer->addLayout(header);
     _content = new QVBoxLayout;
-    _content->setSpacing(12);
+    _content->setSpacing(tokens::groupContentGap);
     outer->addLayout(_content);
 }
 

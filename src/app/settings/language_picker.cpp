@@ -4,9 +4,12 @@
 #include "app/kit/colour.h"
 #include "app/kit/material_icon.h"
 #include "app/kit/modal_overlay.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
 #include "core/state/home_state.h"
 #include "core/state/language_picker_rows.h"
+#include "core/state/screen_texts.h"
+#include "core/theme/app_themes.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -66,11 +69,10 @@ QVariant LanguagePickerModel::data(const QModelIndex &index, int role) const
     case FlagRole:
         return follow ? QString() : locales.at(row).flag;
     case DetailRole:
-        return follow ? QString() : locales.at(row).appName + QStringLiteral(" · ") + locales.at(row).code;
+        return follow ? QString() : screen_texts::localeDetail(locales.at(row));
     case Qt::AccessibleTextRole:
         return follow ? I18nExtra::s(code, QStringLiteral("followSystem"))
-                      : locales.at(row).nativeName + QStringLiteral(", ") + locales.at(row).appName
-                            + QStringLiteral(" · ") + locales.at(row).code;
+                      : locales.at(row).nativeName + QStringLiteral(", ") + screen_texts::localeDetail(locales.at(row));
     case Qt::CheckStateRole:
         return checked ? Qt::Checked : Qt::Unchecked;
     case CheckedRole:
@@ -145,6 +147,14 @@ void LanguagePickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int align = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter));
 
     QFont title = option.font;
+    if (!follow) {
+        // Each native name in its own script's face first: left to the fallback chain of
+        // the interface's face, a script's marks can come from another font than the
+        // letters they sit on (Burmese medials drawn apart from their consonants).
+        const int locale = index.data(LanguagePickerModel::LocaleIndexRole).toInt();
+        if (locale >= 0 && locale < _state->locales().size())
+            title.setFamilies(QStringList{primaryFontForLocale(_state->locales().at(locale).code)} + title.families());
+    }
     title.setPixelSize(14);
     title.setWeight(checked ? QFont::Bold : QFont::Medium);
     const QFontMetrics titleMetrics(title);
@@ -179,8 +189,9 @@ LanguagePicker::LanguagePicker(HomeState *state, std::function<void()> onChanged
 
     auto *column = new QVBoxLayout(this);
     // Room at the top for the drag handle, painted by the sheet.
-    column->setContentsMargins(16, 24, 16, 8);
-    column->setSpacing(10);
+    column->setContentsMargins(tokens::pickerPaddingH, tokens::pickerPaddingTop, tokens::pickerPaddingH,
+                               tokens::pickerPaddingBottom);
+    column->setSpacing(tokens::pickerGap);
 
     _filter = new QLineEdit(this);
     const QString hint = locale.t(QStringLiteral("searchHint"), QStringLiteral("Search language..."));

@@ -2,6 +2,7 @@
 
 #include "app/kit/colour.h"
 #include "app/kit/material_icon.h"
+#include "core/state/screen_texts.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -26,7 +27,7 @@ void LanguageRow::setTexts(const QString &flag, const QString &name, const QStri
     _flag = flag;
     _detail = detail;
     setText(name);
-    setAccessibleName(name + QStringLiteral(" · ") + detail);
+    setAccessibleName(name + screen_texts::kDot + detail);
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/kit/colour.h"
 #include "app/kit/plain_label.h"
+#include "app/kit/theme_tokens.h"
 #include "app/kit/tonal_button.h"
 #include "app/settings/group_card.h"
 #include "app/settings/language_picker.h"
@@ -12,6 +13,7 @@
 #include "core/services/i18n_extra.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
+#include "core/state/screen_texts.h"
 #include "core/state/verso_app_state.h"
 
 #include <QEvent>
@@ -81,7 +83,7 @@ SettingsBody::SettingsBody(HomeState *state, VersoAppState *appState, std::funct
     auto *column = new QVBoxLayout(this);
     // The cards carry room for their shadows; 14 pixels between cards after it.
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(tokens::settingsCardGap);
     buildAppearance();
     buildLanguage();
     buildVoice();
@@ -123,7 +125,7 @@ void SettingsBody::buildAppearance()
     strip->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(tokens::swatchGap);
     for (VersoSkin skin : kAllSkins) {
         auto *swatch = new SkinSwatch(skin, strip);
         connect(swatch, &QAbstractButton::clicked, this, [this, skin] {
@@ -168,9 +170,10 @@ void SettingsBody::buildVoice()
     auto *box = new OutlinedBox(_voiceCard);
     _previewBox = box;
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(14, 10, 10, 10);
+    row->setContentsMargins(tokens::voiceBoxPaddingStart, tokens::voiceBoxPadding, tokens::voiceBoxPadding,
+                            tokens::voiceBoxPadding);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(tokens::stackedTextGap);
     _previewName = new PlainLabel(13, QFont::Bold, box);
     _previewName->setElided(true);
     _previewVoiceId = new PlainLabel(11, QFont::Normal, box);
@@ -203,7 +206,7 @@ void SettingsBody::buildCorpus()
     _corpusCard = new GroupCard(QStringLiteral("cloud_done"), this);
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(tokens::stackedTextGap);
     _corpusLoaded = new PlainLabel(13, QFont::Bold, _corpusCard);
     _corpusLoaded->setWordWrap(true);
     _corpusVersion = new PlainLabel(11, QFont::Normal, _corpusCard);
@@ -309,7 +312,7 @@ void SettingsBody::refresh()
     _languageRow->setTexts(locale.flag, locale.nativeName,
                            _state->followSystemLocale()
                                ? s("followSystem")
-                               : locale.appName + QStringLiteral(" · ") + code);
+                               : screen_texts::localeDetail(locale));
 
     // Recitation voice.
     _voiceCard->setTexts(s("ttsVoiceSetting"), QStringLiteral("Neural"));

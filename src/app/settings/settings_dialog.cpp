@@ -5,6 +5,7 @@
 #include "app/kit/material_icon.h"
 #include "app/kit/modal_overlay.h"
 #include "app/kit/plain_label.h"
+#include "app/kit/theme_tokens.h"
 #include "app/kit/tonal_button.h"
 #include "app/settings/settings_body.h"
 #include "core/services/i18n_extra.h"
@@ -23,7 +24,7 @@ constexpr int kPadding = 20;
 
 class TitleIcon : public QWidget {
 public:
-    explicit TitleIcon(QWidget *parent) : QWidget(parent) { setFixedSize(24, 24); }
+    explicit TitleIcon(QWidget *parent) : QWidget(parent) { setFixedSize(tokens::settingsTitleIcon, tokens::settingsTitleIcon); }
     void setColour(const QColor &colour)
     {
         _colour = colour;
@@ -47,10 +48,10 @@ SettingsDialog::SettingsDialog(HomeState *state, VersoAppState *appState) : _sta
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding - 4);
-    column->setSpacing(10);
+    column->setSpacing(tokens::settingsDialogGap);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    titleRow->setSpacing(tokens::settingsDialogGap);
     _titleIcon = new TitleIcon(this);
     _title = new PlainLabel(20, QFont::ExtraBold, this);
     titleRow->addWidget(_titleIcon);

@@ -3,7 +3,10 @@
 #include "app/kit/colour.h"
 #include "app/kit/round_icon_button.h"
 #include "app/kit/plain_label.h"
+#include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
+#include "core/state/screen_texts.h"
+#include "core/theme/app_themes.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -72,7 +75,7 @@ VoiceDirectory::VoiceDirectory(std::function<void(const QString &)> preview, QWi
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(tokens::voiceDirectoryGap);
     _toggle = new DirectoryToggle(this);
     column->addWidget(_toggle);
     connect(_toggle, &QAbstractButton::toggled, this, [this](bool expanded) {
@@ -116,12 +119,12 @@ void VoiceDirectory::buildRows()
 {
     _rows = new QWidget(this);
     _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(4, 0, 0, 4);
-    _rowsLayout->setSpacing(2);
+    _rowsLayout->setContentsMargins(tokens::voiceDirectoryIndent, 0, 0, tokens::voiceDirectoryIndent);
+    _rowsLayout->setSpacing(tokens::voiceDirectoryRowGap);
     for (const QString &code : I18nExtra::voiceLocales()) {
         auto *line = new QWidget(_rows);
         auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 2, 0, 2);
+        row->setContentsMargins(0, tokens::voiceDirectoryRowPaddingV, 0, tokens::voiceDirectoryRowPaddingV);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         Row entry{code, new PlainLabel(12, QFont::Medium, line), new PlainLabel(10.5, QFont::Normal, line),
@@ -145,8 +148,12 @@ void VoiceDirectory::restyleRows()
     for (const Row &row : std::as_const(_rowWidgets)) {
         const VoiceInfo voice = I18nExtra::voiceInfoFor(row.code);
         const bool active = row.code == _activeCode;
-        row.name->setText(row.code.toUpper() + QStringLiteral(" · ") + voice.name);
-        row.name->setWeight(active ? QFont::Bold : QFont::Medium);
+        row.name->setText(row.code.toUpper() + screen_texts::kDot + voice.name);
+        // The voice's own script's face first, as in the language picker.
+        QFont nameFont = row.name->font();
+        nameFont.setFamilies(QStringList{primaryFontForLocale(row.code)} + _rows->font().families());
+        nameFont.setWeight(active ? QFont::Bold : QFont::Medium);
+        row.name->setFont(nameFont);
         row.name->setColour(roleColour(active ? _palette.accent : _palette.text));
         row.voiceId->setText(voice.voiceId);
         row.voiceId->setColour(roleColour(_palette.mutedText));

@@ -1,6 +1,7 @@
 #include "app/share/share_card_dialog.h"
 
 #include "app/kit/enter_activates.h"
+#include "app/kit/theme_tokens.h"
 #include "app/share/share_poster_export.h"
 #include "app/share/share_poster_view.h"
 #include "app/share/share_template_chip.h"
@@ -9,6 +10,7 @@
 #include "core/share/share_export.h"
 #include "core/share/share_i18n.h"
 #include "core/share/share_poster_metrics.h"
+#include "core/state/screen_texts.h"
 #include "platform/font_registry.h"
 
 #include <QBuffer>
@@ -134,7 +136,7 @@ void ShareCardDialog::build()
     headerFont.setPixelSize(_compact ? 14 : 16);
     _header->setFont(headerFont);
     const QString headerText =
-        locale.t(QStringLiteral("shareCard"), QStringLiteral("生成分享图")) + QStringLiteral(" · ") + locale.nativeName;
+        locale.t(QStringLiteral("shareCard"), QStringLiteral("生成分享图")) + screen_texts::kDot + locale.nativeName;
     _header->setText(QFontMetrics(headerFont).elidedText(headerText, Qt::ElideRight,
                                                          int(shareDialogSize(_windowSize).width() - 2 * m.padding - 40)));
     _header->setAccessibleName(headerText);
@@ -153,7 +155,7 @@ void ShareCardDialog::build()
     _options = new QWidget;
     auto *optionRow = new QHBoxLayout(_options);
     optionRow->setContentsMargins(0, 0, 0, 0);
-    optionRow->setSpacing(6);
+    optionRow->setSpacing(tokens::shareChipGap);
     if (_state->_isLongPoem()) {
         _badge = new QLabel(_options);
         _badge->setTextFormat(Qt::PlainText);
@@ -194,7 +196,7 @@ void ShareCardDialog::build()
     auto *templates = new QWidget;
     auto *templateRow = new QHBoxLayout(templates);
     templateRow->setContentsMargins(0, 0, 0, 0);
-    templateRow->setSpacing(6);
+    templateRow->setSpacing(tokens::shareChipGap);
     for (ShareCardTemplate value : kAllShareCardTemplates) {
         auto *button = new ShareTemplateChip(value, shareTemplateLabel(value, code), palette, templates);
         button->setAutoExclusive(true);
@@ -233,7 +235,7 @@ void ShareCardDialog::build()
     linkRow->setObjectName(QStringLiteral("shareLinkRow"));
     linkRow->setFixedHeight(int(m.linkRowHeight));
     auto *linkLayout = new QHBoxLayout(linkRow);
-    linkLayout->setContentsMargins(10, 0, 10, 0);
+    linkLayout->setContentsMargins(tokens::shareLinkPaddingH, 0, tokens::shareLinkPaddingH, 0);
     auto *linkIcon = new QLabel(linkRow);
     linkIcon->setPixmap(materialIcon(QStringLiteral("link"), palette.accent).pixmap(18, 18));
     _link = new QLabel(linkRow);
@@ -271,7 +273,7 @@ void ShareCardDialog::build()
     buttons->setFixedHeight(int(m.buttonRowHeight));
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(10);
+    buttonRow->setSpacing(tokens::shareButtonGap);
     QFont buttonFont = font();
     buttonFont.setBold(true);
     buttonFont.setPixelSize(_compact ? 11 : 13);

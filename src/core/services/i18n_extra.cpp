@@ -60,7 +60,8 @@ const Index &index()
         Index index;
         addTables(index.t, index.tOrder, i18n::tTablesChineseEnglish());
         addTables(index.t, index.tOrder, i18n::tTablesAsia());
-        addTables(index.t, index.tOrder, i18n::tTablesEuropeMiddleEast());
+        addTables(index.t, index.tOrder, i18n::tTablesEurope());
+        addTables(index.t, index.tOrder, i18n::tTablesMiddleEast());
         addTables(index.s, index.sOrder, i18n::sTables());
         for (const i18n::SourceMap &map : i18n::sourceMaps()) {
             QList<QPair<QString, QString>> entries;

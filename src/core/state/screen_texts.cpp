@@ -18,6 +18,22 @@ QString byline(const Poem &poem, const LocaleItem &locale, const QString &author
         % I18nExtra::form(locale.code, poem.form);
 }
 
+QString bracketedByline(const Poem &poem, const LocaleItem &locale)
+{
+    return QStringLiteral("〔") % I18nExtra::era(locale.code, poem.dynastySc) % QStringLiteral("〕")
+        % poem.authorFor(locale);
+}
+
+QString localeDetail(const LocaleItem &locale)
+{
+    return locale.appName % kDot % locale.code;
+}
+
+QString progressPercent(int progress)
+{
+    return QString::number(progress) % QLatin1Char('%');
+}
+
 QString libraryCountLine(qsizetype total, const LocaleItem &locale)
 {
     return QString::number(total) % QLatin1Char(' ')

@@ -21,6 +21,15 @@ inline const QString kDot = QStringLiteral(" · ");
 // locale when it is not empty (the notes' author).
 QString byline(const Poem &poem, const LocaleItem &locale, const QString &author = {});
 
+// "〔<era label>〕<author>": the short byline of the mini window and the plain poem view.
+QString bracketedByline(const Poem &poem, const LocaleItem &locale);
+
+// "<app name> · <code>": a locale's second line in the language picker and the settings.
+QString localeDetail(const LocaleItem &locale);
+
+// "<progress>%": how far a recitation has loaded.
+QString progressPercent(int progress);
+
 // "<total> <poems word> · <no-registration badge>" under the app name.
 QString libraryCountLine(qsizetype total, const LocaleItem &locale);
 // "<host> · <filtered>/<total>".

@@ -32,8 +32,9 @@ struct VoiceEntry {
 
 // Table T.
 std::span<const TextTable> tTablesChineseEnglish(); // zh-CN, zh-TW/zh-HK, en
-std::span<const TextTable> tTablesAsia();           // ja, ko, vi, th, ms, id, my, hi
-std::span<const TextTable> tTablesEuropeMiddleEast(); // es, fr, de, ru, pt, it, tr, nl, pl, ar
+std::span<const TextTable> tTablesAsia();       // ja, ko, vi, th, my, ms, id, tl, hi, bn
+std::span<const TextTable> tTablesEurope();     // es, fr, de, ru, uk, pt, it, tr, nl, pl, cs, sv, da, no, fi, el
+std::span<const TextTable> tTablesMiddleEast(); // ar, fa, he, ur
 // Table S.
 std::span<const TextTable> sTables();
 // Source maps; the English one comes first.
