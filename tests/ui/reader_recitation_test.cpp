@@ -229,6 +229,35 @@ TEST_F(ReaderRecitationTest, TranslationControlsFollowTheRecitationAndTheWordMov
     ASSERT_TRUE(QTest::qWaitFor([&] { return controls->mode() == QStringLiteral("play"); }, kWaitMs));
 }
 
+TEST_F(ReaderRecitationTest, PlayOnAnotherSectionMovesTheRecitationThere)
+{
+    openShell();
+    state()->_openPoemBySlug(kQuietNight);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !state()->notesLoading(); }, kWaitMs));
+    SectionAudioControls *translation = inspector()->translationControls();
+    SectionAudioControls *appreciation = inspector()->appreciationControls();
+    VersoTtsService *tts = state()->tts();
+    // The translation held in pause, so it is still under way when the other play is pressed.
+    translation->mainButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation->mode() == QStringLiteral("playing"); }, kWaitMs));
+    // A screen reader hears the visible labels.
+    EXPECT_EQ(translation->mainButton()->accessibleName(), translation->mainButton()->text());
+    EXPECT_TRUE(translation->label().startsWith(QStringLiteral("暂停")));
+    EXPECT_FALSE(translation->stopButton()->accessibleName().isEmpty());
+    EXPECT_EQ(translation->stopButton()->accessibleName(), translation->stopButton()->toolTip());
+    translation->mainButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation->mode() == QStringLiteral("paused"); }, kWaitMs));
+    EXPECT_EQ(appreciation->mode(), QStringLiteral("play"));
+
+    appreciation->mainButton()->click();
+    EXPECT_EQ(tts->section(), QStringLiteral("appreciation"));
+    EXPECT_EQ(translation->mode(), QStringLiteral("play"));
+    EXPECT_NE(appreciation->mode(), QStringLiteral("play"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tts->state() == PoemPlaybackState::idle; }, kWaitMs));
+    EXPECT_EQ(appreciation->mode(), QStringLiteral("play"));
+    EXPECT_EQ(translation->mode(), QStringLiteral("play"));
+}
+
 TEST_F(ReaderRecitationTest, ThePoemsCellsLightInOrderAndEachLineScrollsOnce)
 {
     openShell();
@@ -284,6 +313,7 @@ TEST_F(ReaderRecitationTest, InspectorShowsTheTappedCharacterAndTheSizeButtonsSt
         }
     EXPECT_FALSE(inspector()->inspectorBox()->isVisible());
 
+    ASSERT_DOUBLE_EQ(state()->translationFontSize(), 18.5);
     for (int i = 0; i < 5; ++i)
         inspector()->largerButton()->click();
     EXPECT_DOUBLE_EQ(state()->translationFontSize(), 24.0);
