@@ -8,6 +8,7 @@
 #include "app/desktop/inspector_card.h"
 #include "app/desktop/poem_card.h"
 #include "app/desktop/poem_view.h"
+#include "app/desktop/top_toolbar.h"
 #include "app/home_shell.h"
 #include "app/kit/karaoke_text.h"
 #include "app/kit/section_audio_controls.h"
@@ -222,7 +223,7 @@ TEST_F(ReaderRecitationTest, TranslationControlsFollowTheRecitationAndTheWordMov
     EXPECT_GE(text->scrollCount(), 1);
 
     // The toolbar's "trans" entry speaks the same translation in the interface language.
-    state()->speakTranslation();
+    _shell->toolbar()->chooseRecitation(QStringLiteral("trans"));
     EXPECT_EQ(tts->section(), QStringLiteral("translation"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controls->mode() == QStringLiteral("playing"); }, kWaitMs));
     controls->stopButton()->click();
