@@ -1,9 +1,11 @@
 // The wide reader with the full corpus as its cached update, on the offscreen platform,
 // watched by the stall monitor (the loop's timer that notices when it fires late):
 //
-//   loading      the shell created, the corpus read, parsed and indexed off the loop, the
-//                state applied and the poem painted; against the anchor, the reader's own
-//                parse of the same file (PoemCorpus::parseFile) in the same process;
+//   loading      the shell created, the corpus read, parsed and made listable off the
+//                loop, the state applied and the poem painted; against the anchor, the
+//                reader's own parse of the same file (PoemCorpus::parseFile) in the same
+//                process; then the time until the index also searches text (built on a
+//                worker while the window is up);
 //   stalls       the longest stall of the event loop while loading, while typing a
 //                two-character search (one key every 100 ms, until the list shows the
 //                result and has painted), while paging through the result list and while
@@ -162,6 +164,10 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     auto shell = std::make_unique<HomeShell>(QStringList());
+    // Loading ends once the poem is on screen; the index's text search follows on a
+    // worker, and loadingFinished() says it is in.
+    bool searchable = false;
+    QObject::connect(shell->state(), &HomeState::loadingFinished, [&searchable] { searchable = true; });
     shell->resize(1366, 768);
     shell->show();
     // Started once the window is up, as the runner's is: the first turn of the loop is
@@ -177,9 +183,18 @@ int main(int argc, char **argv)
     shell->repaint();
     const double loadedMs = double(clock.nsecsElapsed()) / 1e6;
     const StallMonitor::Stall loadingStall = monitor.takeLongestStall();
+    const qsizetype poems = state->poems().size();
+
+    // The text search becomes ready while the window is up (and is watched for stalls).
+    if (!runUntil([&] { return searchable; })) {
+        std::fprintf(stderr, "the index did not finish\n");
+        return 1;
+    }
+    const double searchableMs = double(clock.nsecsElapsed()) / 1e6;
+    const StallMonitor::Stall indexingStall = monitor.takeLongestStall();
+    // Memory once everything is in, the index included.
     const long loadedKiB = residentKiB() - beforeKiB;
     const long loadPeakKiB = peakKiB() - beforeKiB;
-    const qsizetype poems = state->poems().size();
 
     // What the machine adds: the same window, idle, for as long as one typing run.
     runFor(1000);
@@ -248,13 +263,16 @@ int main(int argc, char **argv)
     std::printf("corpus: %lld poems, %s\n", qlonglong(poems), qPrintable(corpus));
     std::printf("loaded (shell created to the poem painted) %.0f ms / plain parse of the file %.0f ms = %.2fx; goal <= 1.2x\n",
                 loadedMs, parseMs, parseMs > 0 ? loadedMs / parseMs : 0.0);
+    std::printf("search ready (the index's text part built on a worker) %.0f ms = %.2fx the plain parse\n",
+                searchableMs, parseMs > 0 ? searchableMs / parseMs : 0.0);
     report("while loading:", loadingStall, idle, 50);
+    report("while the index is completed:", indexingStall, idle, 50);
     report("while typing a two-character search:", typing, idle, 33);
     report("while paging the list:", paging, idle, 33);
     report("while stepping from poem to poem:", stepping, idle, 33);
     std::printf("last key to the result shown: %.0f ms (the search waits %d ms after the last key)\n",
                 slowestResultMs, int(HomeState::kSearchDebounceMs));
-    std::printf("memory: loaded %.0f MiB, peak while loading %.0f MiB = %.2fx the loaded; goal <= 1.3x\n",
+    std::printf("memory: loaded (index complete) %.0f MiB, peak while loading %.0f MiB = %.2fx the loaded; goal <= 1.3x\n",
                 double(loadedKiB) / 1024.0, double(loadPeakKiB) / 1024.0,
                 loadedKiB > 0 ? double(loadPeakKiB) / double(loadedKiB) : 0.0);
     return 0;

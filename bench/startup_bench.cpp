@@ -2,8 +2,9 @@
 // (`verso --first-poem-frame`, offscreen), against the anchor measured in the same run: a
 // bare Qt Widgets program that opens a window with one label and reports its first
 // painted frame (bench/bare_label_window.cpp), on the same platform plugin. Each
-// iteration starts a fresh process and stops the clock at the line it prints. The
-// summary prints the ratio.
+// iteration starts both programs afresh, one after the other (so a shared machine's load
+// weighs on both alike), and stops each clock at the line the program prints. The summary
+// prints the ratio of the medians.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -11,7 +12,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -45,48 +47,40 @@ double timeToLine(const QString &program, const QStringList &arguments, const QB
     return seconds;
 }
 
-void run(benchmark::State &s, const QString &program, const QStringList &arguments, const QByteArray &line)
+double median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each iteration starts the anchor and then the reader, one after the other, so that both
+// meet the same load on a shared machine; the iteration's time is the reader's.
+void BM_PairedStarts(benchmark::State &s)
+{
+    std::vector<double> bare, verso;
     for (auto _ : s) {
-        const double seconds = timeToLine(program, arguments, line);
-        if (seconds == 0) {
-            s.SkipWithError("the program did not report its first frame");
+        const double anchor =
+            timeToLine(QStringLiteral(VERSO_BUILD_DIR "/bare_label_window"), {}, "first-frame");
+        const double reader = timeToLine(QStringLiteral(VERSO_BUILD_DIR "/verso"),
+                                         {QStringLiteral("--first-poem-frame")}, "first-poem-frame");
+        if (anchor == 0 || reader == 0) {
+            s.SkipWithError("a program did not report its first frame");
             return;
         }
-        s.SetIterationTime(seconds);
+        bare.push_back(anchor);
+        verso.push_back(reader);
+        s.SetIterationTime(reader);
     }
+    const double b = median(bare), v = median(verso);
+    s.counters["bare_ms"] = b * 1e3;
+    s.counters["verso_ms"] = v * 1e3;
+    s.counters["ratio"] = b > 0 ? v / b : 0;
+    std::cout << "\nstart-up to the first poem frame / bare label window (medians of " << verso.size()
+              << " paired starts): " << (b > 0 ? v / b : 0) << "x (" << v * 1e3 << " ms against "
+              << b * 1e3 << " ms)\n";
 }
-
-void BM_VersoFirstPoemFrame(benchmark::State &s)
-{
-    run(s, QStringLiteral(VERSO_BUILD_DIR "/verso"), {QStringLiteral("--first-poem-frame")}, "first-poem-frame");
-}
-
-void BM_Anchor_BareLabelWindow(benchmark::State &s)
-{
-    run(s, QStringLiteral(VERSO_BUILD_DIR "/bare_label_window"), {}, "first-frame");
-}
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                _times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double anchor = _times["BM_Anchor_BareLabelWindow"];
-        std::cout << "\nstart-up to the first poem frame / bare label window (same run): "
-                  << (anchor > 0 ? _times["BM_VersoFirstPoemFrame"] / anchor : 0) << "x\n";
-    }
-
-private:
-    std::map<std::string, double> _times;
-};
 
 } // namespace
 
@@ -94,12 +88,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_Anchor_BareLabelWindow", BM_Anchor_BareLabelWindow)
-        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_VersoFirstPoemFrame", BM_VersoFirstPoemFrame)
-        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RegisterBenchmark("BM_PairedStarts", BM_PairedStarts)
+        ->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

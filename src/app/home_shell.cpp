@@ -67,6 +67,27 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     centre->addStretch(1);
     _pages->addWidget(_loadingPage);
 
+    connect(_state, &HomeState::fieldsChanged, this, &HomeShell::onFieldsChanged);
+    connect(_appState, &VersoAppState::changed, this, [this] {
+        _state->setSkin(_appState->_effectiveSkin());
+        if (_toolbar)
+            _toolbar->refreshAppearance();
+    });
+    if (_viewOptions.changesState()) {
+        connect(_state, &HomeState::loadingFinished, this, &HomeShell::applyViewOptions);
+        connect(_appState, &VersoAppState::savedAppearanceApplied, this, &HomeShell::applyViewOptions);
+    }
+    applyTheme();
+    refresh();
+    // The arrangement the screen will show once loaded is built on the next turn, once
+    // whoever created the shell has sized it, while the data is still loading on workers;
+    // the others are built the first time they are shown or asked for.
+    QMetaObject::invokeMethod(this, [this] { pageFor(homeLayoutFor(false, _state->miniMode(), width())); },
+                              Qt::QueuedConnection);
+}
+
+void HomeShell::buildWidePage()
+{
     // Wide: the sidebar on the leading side, then the workspace (toolbar over the cards).
     _widePage = new QWidget(_pages);
     auto *row = new QHBoxLayout(_widePage);
@@ -92,28 +113,104 @@ HomeShell::HomeShell(const QStringList &arguments, Clock *clock, BinaryMessenger
     row->addWidget(workspace, 1);
     _pages->addWidget(_widePage);
 
-    _narrowShell = new NarrowShell(_state, _appState, _pages);
-    _pages->addWidget(_narrowShell);
-
-    _miniWindow = new MiniWindow(_state, _pages);
-    _pages->addWidget(_miniWindow);
-
     connect(_toolbar, &TopToolbar::languageRequested, this, &HomeShell::showLanguagePicker);
     connect(_toolbar, &TopToolbar::settingsRequested, this, &HomeShell::showSettings);
     connect(_toolbar, &TopToolbar::shareRequested, this, &HomeShell::showShareCard);
+    _sidebar->setTheme(_theme);
+    _toolbar->setTheme(_theme);
+    if (!_state->loading()) {
+        _sidebar->refresh();
+        _toolbar->refresh();
+    }
+}
+
+void HomeShell::buildNarrowShell()
+{
+    // Hidden until shown; it catches up with the state then.
+    _narrowShell = new NarrowShell(_state, _appState, _pages);
+    _pages->addWidget(_narrowShell);
     connect(_narrowShell, &NarrowShell::languageRequested, this, &HomeShell::showLanguagePicker);
     connect(_narrowShell, &NarrowShell::shareRequested, this, &HomeShell::showShareCard);
-    connect(_state, &HomeState::fieldsChanged, this, &HomeShell::onFieldsChanged);
-    connect(_appState, &VersoAppState::changed, this, [this] {
-        _state->setSkin(_appState->_effectiveSkin());
-        _toolbar->refreshAppearance();
-    });
-    if (_viewOptions.changesState()) {
-        connect(_state, &HomeState::loadingFinished, this, &HomeShell::applyViewOptions);
-        connect(_appState, &VersoAppState::savedAppearanceApplied, this, &HomeShell::applyViewOptions);
+    _narrowShell->setTheme(_theme);
+}
+
+void HomeShell::buildMiniWindow()
+{
+    _miniWindow = new MiniWindow(_state, _pages);
+    _pages->addWidget(_miniWindow);
+}
+
+QWidget *HomeShell::pageFor(HomeLayout layout)
+{
+    switch (layout) {
+    case HomeLayout::Loading: return _loadingPage;
+    case HomeLayout::Mini:
+        if (!_miniWindow)
+            buildMiniWindow();
+        return _miniWindow;
+    case HomeLayout::Wide:
+        if (!_widePage)
+            buildWidePage();
+        return _widePage;
+    case HomeLayout::Narrow:
+        if (!_narrowShell)
+            buildNarrowShell();
+        return _narrowShell;
     }
-    applyTheme();
-    refresh();
+    return _loadingPage;
+}
+
+QWidget *HomeShell::builtPage(HomeLayout layout) const
+{
+    switch (layout) {
+    case HomeLayout::Loading: return _loadingPage;
+    case HomeLayout::Mini: return _miniWindow;
+    case HomeLayout::Wide: return _widePage;
+    case HomeLayout::Narrow: return _narrowShell;
+    }
+    return nullptr;
+}
+
+HomeShell *HomeShell::self() const
+{
+    // The accessors build a page on first use; building changes no state.
+    return const_cast<HomeShell *>(this);
+}
+
+LibrarySidebar *HomeShell::sidebar() const
+{
+    self()->pageFor(HomeLayout::Wide);
+    return _sidebar;
+}
+
+TopToolbar *HomeShell::toolbar() const
+{
+    self()->pageFor(HomeLayout::Wide);
+    return _toolbar;
+}
+
+PoemCard *HomeShell::poemCard() const
+{
+    self()->pageFor(HomeLayout::Wide);
+    return _poemCard;
+}
+
+InspectorCard *HomeShell::inspectorCard() const
+{
+    self()->pageFor(HomeLayout::Wide);
+    return _inspectorCard;
+}
+
+NarrowShell *HomeShell::narrowShell() const
+{
+    self()->pageFor(HomeLayout::Narrow);
+    return _narrowShell;
+}
+
+MiniWindow *HomeShell::miniWindow() const
+{
+    self()->pageFor(HomeLayout::Mini);
+    return _miniWindow;
 }
 
 HomeShell::~HomeShell() = default;
@@ -122,8 +219,8 @@ PoemView *HomeShell::poemView() const
 {
     switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
     case HomeLayout::Mini: return nullptr;
-    case HomeLayout::Wide: return _poemCard->poemView();
-    case HomeLayout::Narrow: return _narrowShell->readView()->poemView();
+    case HomeLayout::Wide: return poemCard()->poemView();
+    case HomeLayout::Narrow: return narrowShell()->readView()->poemView();
     case HomeLayout::Loading: break;
     }
     return nullptr;
@@ -154,9 +251,12 @@ void HomeShell::applyTheme()
     setStyleSheet(theme.styleSheet());
     setFont(theme.font(tokens::bodyPx));
     setPalette(theme.palette());
-    _sidebar->setTheme(theme);
-    _toolbar->setTheme(theme);
-    _narrowShell->setTheme(theme);
+    if (_widePage) {
+        _sidebar->setTheme(theme);
+        _toolbar->setTheme(theme);
+    }
+    if (_narrowShell)
+        _narrowShell->setTheme(theme);
     update();
 }
 
@@ -170,15 +270,18 @@ void HomeShell::onFieldsChanged(HomeChanges changes)
         showArrangement();
     if (_state->loading())
         return;
-    if (changes & HomeChange::Filters)
-        _sidebar->refreshFilters();
-    else if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
-        _sidebar->refreshMarks();
-    if (changes & HomeChange::Annotations)
-        _toolbar->refreshToggles();
-    _narrowShell->onFieldsChanged(changes);
-    if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
-        _toolbar->refreshBookmark();
+    if (_widePage) {
+        if (changes & HomeChange::Filters)
+            _sidebar->refreshFilters();
+        else if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
+            _sidebar->refreshMarks();
+        if (changes & HomeChange::Annotations)
+            _toolbar->refreshToggles();
+        if (changes & (HomeChange::Selection | HomeChange::Bookmarks))
+            _toolbar->refreshBookmark();
+    }
+    if (_narrowShell)
+        _narrowShell->onFieldsChanged(changes);
     if (changes & (HomeChange::Selection | HomeChange::Notes))
         setWindowTitle(_state->pageTitle());
     if (changes & (HomeChange::Selection | HomeChange::MiniMode))
@@ -196,9 +299,12 @@ void HomeShell::refresh()
     } else {
         setLayoutDirection(_state->activeLocale().rtl ? Qt::RightToLeft : Qt::LeftToRight);
         setWindowTitle(_state->pageTitle());
-        _sidebar->refresh();
-        _toolbar->refresh();
-        _narrowShell->refresh();
+        if (_widePage) {
+            _sidebar->refresh();
+            _toolbar->refresh();
+        }
+        if (_narrowShell)
+            _narrowShell->refresh();
     }
     showArrangement();
     showPoem();
@@ -207,12 +313,7 @@ void HomeShell::refresh()
 void HomeShell::showArrangement()
 {
     QWidget *before = _pages->currentWidget();
-    switch (homeLayoutFor(_state->loading(), _state->miniMode(), width())) {
-    case HomeLayout::Loading: _pages->setCurrentWidget(_loadingPage); break;
-    case HomeLayout::Mini: _pages->setCurrentWidget(_miniWindow); break;
-    case HomeLayout::Wide: _pages->setCurrentWidget(_widePage); break;
-    case HomeLayout::Narrow: _pages->setCurrentWidget(_narrowShell); break;
-    }
+    _pages->setCurrentWidget(pageFor(homeLayoutFor(_state->loading(), _state->miniMode(), width())));
     // Keyboard focus left behind on the page that went goes to the one now shown.
     QWidget *focus = QApplication::focusWidget();
     QWidget *page = _pages->currentWidget();
@@ -314,12 +415,8 @@ void HomeShell::showShareCard()
 void HomeShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QString shown = arrangement();
-    const QWidget *expected = shown == u"wide" ? _widePage
-        : shown == u"narrow"                   ? static_cast<QWidget *>(_narrowShell)
-        : shown == u"mini"                     ? _miniWindow
-                                               : _loadingPage;
-    if (_pages->currentWidget() != expected) {
+    const QWidget *expected = builtPage(homeLayoutFor(_state->loading(), _state->miniMode(), width()));
+    if (!expected || _pages->currentWidget() != expected) {
         showArrangement();
         showPoem();
     }

@@ -47,15 +47,17 @@ public:
     const Theme &theme() const { return _theme; }
     // The arrangement on screen: "loading", "mini", "wide" or "narrow".
     QString arrangement() const;
-    LibrarySidebar *sidebar() const { return _sidebar; }
-    TopToolbar *toolbar() const { return _toolbar; }
+    // The arrangements' parts. Each arrangement is built the first time it is shown or one
+    // of its parts is asked for.
+    LibrarySidebar *sidebar() const;
+    TopToolbar *toolbar() const;
     // The poem's glyph view on screen: the poem card's (wide) or the reading tab's
     // (narrow), in the orientation shown; nullptr while loading and in mini mode.
     PoemView *poemView() const;
-    NarrowShell *narrowShell() const { return _narrowShell; }
-    PoemCard *poemCard() const { return _poemCard; }
-    InspectorCard *inspectorCard() const { return _inspectorCard; }
-    MiniWindow *miniWindow() const { return _miniWindow; }
+    NarrowShell *narrowShell() const;
+    PoemCard *poemCard() const;
+    InspectorCard *inspectorCard() const;
+    MiniWindow *miniWindow() const;
 
     // Rebuilds everything from the state.
     void refresh();
@@ -77,6 +79,13 @@ private:
     void showShareCard();
     // The command line's view options, once loading and the saved appearance are in.
     void applyViewOptions();
+    void buildWidePage();
+    void buildNarrowShell();
+    void buildMiniWindow();
+    // The page of an arrangement, built when missing; builtPage gives nullptr then.
+    QWidget *pageFor(HomeLayout layout);
+    QWidget *builtPage(HomeLayout layout) const;
+    HomeShell *self() const;
 
     VersoAppState *_appState;
     HomeState *_state;
@@ -86,13 +95,13 @@ private:
     Spinner *_spinner;
     QWidget *_loadingPage;
     QLabel *_loadFailure;
-    QWidget *_widePage;
-    LibrarySidebar *_sidebar;
-    TopToolbar *_toolbar;
-    PoemCard *_poemCard;
-    InspectorCard *_inspectorCard;
-    NarrowShell *_narrowShell;
-    MiniWindow *_miniWindow;
+    QWidget *_widePage = nullptr;
+    LibrarySidebar *_sidebar = nullptr;
+    TopToolbar *_toolbar = nullptr;
+    PoemCard *_poemCard = nullptr;
+    InspectorCard *_inspectorCard = nullptr;
+    NarrowShell *_narrowShell = nullptr;
+    MiniWindow *_miniWindow = nullptr;
     ViewOptions _viewOptions;
     bool _viewOptionsApplied = false;
 };

@@ -127,7 +127,13 @@ TEST(AssetPipeline, MendingKeepsOnlyVerse)
         // Kana, bopomofo, Greek letters and the lost-character box drop the poem.
         {{u"晴桥くぐ，小舫琵琶。"_s}, std::nullopt},
         {{u"一半儿丝ㄎ一半儿烧！"_s}, std::nullopt},
-        {{u"Θ瓜邵平。"_s}, std::nullopt},
+        {{u"Θ瓜。"_s}, std::nullopt},
+        // Letters the dataset's encoding lost, mended where the word settles them.
+        {{u"Θ瓜邵平，思莼季鹰。"_s}, QStringList{u"种瓜邵平，思莼季鹰。"_s}},
+        {{u"对樽前尽可开怀χ。"_s}, QStringList{u"对樽前尽可开怀抱。"_s}},
+        {{u"江上何人ㄐ玉筝？"_s}, QStringList{u"江上何人搊玉筝？"_s}},
+        {{u"春残杜宇声，香冷荼コ架。"_s}, QStringList{u"春残杜宇声，香冷荼蘼架。"_s}},
+        {{u"树身驰璎珞褴衤参。"_s}, QStringList{u"树身驰璎珞褴襂。"_s}},
         {{u"窥帘囗语喧阗。"_s}, std::nullopt},
         {{u"套数。"_s}, std::nullopt},
     };

@@ -176,8 +176,8 @@ TEST_F(CommittedAssets, EveryPoemReadsEveryHanLetterInContextWithItsTone)
             qsizetype letters = 0;
             for (const QString &c : PoemReadings::characters(texts[i]))
                 letters += PoemReadings::takesSyllable(c);
-            const QStringList py = p.pinyin[i].split(u' ', Qt::SkipEmptyParts);
-            const QStringList jp = p.jyutping[i].split(u' ', Qt::SkipEmptyParts);
+            const QStringList py = p.pinyin.value(i).split(u' ', Qt::SkipEmptyParts);
+            const QStringList jp = p.jyutping.value(i).split(u' ', Qt::SkipEmptyParts);
             if (py.size() != letters || jp.size() != letters)
                 faults << p.id + u": "_s + texts[i] + u": syllables do not match the letters"_s;
             for (const QString &s : py)
@@ -267,6 +267,42 @@ TEST_F(CommittedAssets, TextsHoldOnlyHanLettersAndVersePunctuation)
                     faults << p.id + u": "_s + text;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join(u'\n').toStdString();
+}
+
+// Songs the dataset kept under another song's title stand as poems of their own, songs
+// with a lost letter the word settles are mended and kept, and a song the dataset keeps
+// whole in one edition and cut short in others is whole.
+TEST_F(CommittedAssets, YuanSuitesAreSplitAndMendedSongsKept)
+{
+    const struct {
+        const char *title, *author, *firstLine, *lastLine;
+    } cases[] = {
+        {"喜春来·鉴湖春日", "张可久", "雁啼秋水移冰柱，蚁泛春波倒玉壶，绿杨花谢燕将雏。", "人笑语，游遍贺家湖。"},
+        {"喜春来·金华客舍", "张可久", "落红小雨苍苔径，飞絮东风细柳营，可怜客里过清明。", "不待听，昨夜杜鹃声。"},
+        {"红绣鞋·题惠山寺", "张可久", "舌底朝朝茶味，眼前处处诗题，旧刻漫漶看新碑。", "林莺传梵语，岩翠点禅衣，石龙喷净水。"},
+        {"红绣鞋·蔡行甫郊居", "张可久", "白露离离香稻，清风小小团茅，蔡仙家只隔宋姑桥。", "篱边一水绕，门外两山高，庭前双桧老。"},
+        {"红绣鞋·书所见", "乔吉", "脸儿嫩难藏酒晕，扇儿薄不隔歌尘，佯整金钗暗窥人。", "凉风醒醉眼，明月破诗魂，料今宵怎睡得稳。"},
+        {"庆东原·达时务", "查德卿", "达时务，薄利名，秋风吹动田园兴。", "清淡老生涯，进退知天命。"},
+        {"凭阑人·江夜", "张可久", "江水澄澄江月明，江上何人搊玉筝？", "隔江和泪听，满江长叹声。"},
+        {"忆江南", "白居易", "江南好，风景旧曾谙。", "日出江花红胜火，春来江水绿如蓝，能不忆江南。"},
+    };
+    QHash<QString, const Poem *> byKey;
+    QStringList fused;
+    for (const Poem &p : poems()) {
+        byKey.insert(p.titleSc + u'|' + p.authorSc, &p);
+        for (const QString &line : p.linesSc)
+            for (const QString &title : {u"金华客舍"_s, u"蔡行甫郊居"_s, u"书所见"_s, u"集庆方丈"_s, u"套数"_s})
+                if (line.startsWith(title))
+                    fused << p.titleSc + u": "_s + line;
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        const Poem *p = byKey.value(QString::fromUtf8(c.title) + u'|' + QString::fromUtf8(c.author));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->linesSc.first(), QString::fromUtf8(c.firstLine));
+        EXPECT_EQ(p->linesSc.last(), QString::fromUtf8(c.lastLine));
+    }
+    EXPECT_TRUE(fused.isEmpty()) << fused.join(u'\n').toStdString();
 }
 
 TEST_F(CommittedAssets, KnownReadings)

@@ -317,6 +317,41 @@ TEST_F(HomeStateTest, SelectingAPoemOutsideTheFiltersClearsThem)
     EXPECT_TRUE(_titles.first().startsWith(QStringLiteral("春晓")));
 }
 
+// The poem is shown as soon as the corpus can be listed; the index's text search follows
+// on a worker. A search committed in between waits for it and then runs, once.
+TEST_F(HomeStateTest, ASearchCommittedBeforeTheIndexSearchesTextWaitsForIt)
+{
+    auto state = makeState();
+    bool sawWindow = false;
+    QObject::connect(state.get(), &HomeState::fieldsChanged, state.get(), [&](HomeChanges) {
+        if (state->loading() || sawWindow)
+            return;
+        sawWindow = true;
+        EXPECT_FALSE(state->searchIndex().searchable());
+        EXPECT_EQ(state->_filteredPoems().size(), size_t(state->poems().size()));
+        state->_onSearchChanged(QStringLiteral("水"));
+        _clock.advance(140);
+        EXPECT_TRUE(state->searchPending());
+        EXPECT_EQ(state->searchQuery(), QString());
+    });
+    QSignalSpy finished(state.get(), &HomeState::loadingFinished);
+    QSignalSpy dropped(state.get(), &HomeState::searchDropped);
+    state->_loadData();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    ASSERT_TRUE(sawWindow);
+    EXPECT_TRUE(state->searchIndex().searchable());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->searchPending(); }, 5000));
+    EXPECT_EQ(state->searchQuery(), QStringLiteral("水"));
+    EXPECT_EQ(dropped.count(), 0);
+    const QStringList found = filteredIds(*state);
+    // The same list a search after loading gives.
+    auto reference = loadedState();
+    reference->_onSearchChanged(QStringLiteral("水"));
+    _clock.advance(140);
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_EQ(found, filteredIds(*reference));
+}
+
 TEST_F(HomeStateTest, SelectingInsideTheFiltersKeepsThem)
 {
     auto state = loadedState();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace verso;
 using namespace Qt::StringLiterals;
 
@@ -93,21 +95,23 @@ TEST(PoemReadings, WithoutUsableReadingsTheLexiconReads)
     const CharLexicon lex = lexicon();
     const LocaleItem zh = locale(u"zh-CN"_s);
     Poem none = poem();
-    none.pinyin.clear();
-    none.jyutping.clear();
+    none.pinyin = {};
+    none.jyutping = {};
     EXPECT_EQ(PoemReadings::annotationAt(none, lex, zh, 0, 0).pinyin, u"de"_s);
 
     // A reading whose syllable count does not match its text is not trusted.
     Poem short_ = poem();
-    short_.pinyin[1] = u"dì shàng"_s;
+    QStringList shortPinyin = short_.pinyin.toList();
+    shortPinyin[1] = u"dì shàng"_s;
+    short_.pinyin = shortPinyin;
     const CharAnnotation a = PoemReadings::annotationAt(short_, lex, zh, 0, 0);
     EXPECT_EQ(a.pinyin, u"de"_s);
     EXPECT_EQ(a.jyutping, u"dei6"_s); // the jyutping still fits and is used
 
     // A poem with readings for fewer lines than it has reads the rest from the lexicon.
     Poem fewer = poem();
-    fewer.pinyin.resize(2);
-    fewer.jyutping.resize(2);
+    fewer.pinyin = fewer.pinyin.toList().mid(0, 2);
+    fewer.jyutping = fewer.jyutping.toList().mid(0, 2);
     EXPECT_EQ(PoemReadings::annotationAt(fewer, lex, zh, 2, 1).pinyin, u"de"_s);
 }
 
@@ -127,7 +131,7 @@ TEST(PoemReadings, TheCorpusReaderKeepsTheReadingsAndChecksTheirType)
     const auto read = Poem::fromJson(
         QByteArrayView(R"({"id":"p","linesSc":["地上霜。"],"pinyin":["","dì shàng shuāng"],"jyutping":["","dei6 soeng6 soeng1"]})"));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->pinyin, QStringList({u""_s, u"dì shàng shuāng"_s}));
+    EXPECT_EQ(read->pinyin.toList(), QStringList({u""_s, u"dì shàng shuāng"_s}));
     EXPECT_EQ(read->jyutping.value(1), u"dei6 soeng6 soeng1"_s);
 
     const auto absent = Poem::fromJson(QByteArrayView(R"({"id":"p","linesSc":["地上霜。"]})"));
@@ -138,6 +142,61 @@ TEST(PoemReadings, TheCorpusReaderKeepsTheReadingsAndChecksTheirType)
     EXPECT_FALSE(Poem::fromJson(QByteArrayView(R"({"id":"p","pinyin":"dì"})"), &error));
     EXPECT_TRUE(error.contains(u"pinyin"_s)) << error.toStdString();
     EXPECT_FALSE(Poem::fromJson(QByteArrayView(R"({"id":"p","jyutping":[1]})")));
+}
+
+// The readings stay UTF-8 until a line is drawn; what comes back out must be what the JSON
+// said, escapes and astral letters included, and the line bounds apply as to any line list.
+TEST(PoemReadings, TheCorpusReaderKeepsReadingsExactlyAsWritten)
+{
+    const struct {
+        const char *readings; // the value of "pinyin"
+        std::optional<QStringList> expected; // nothing: the record is refused
+    } cases[] = {
+        {R"([])", QStringList()},
+        {R"(null)", QStringList()},
+        {R"([""])", QStringList({u""_s})},
+        {R"(["", "", ""])", QStringList({u""_s, u""_s, u""_s})},
+        {R"(["d\u00ec sh\u00e0ng", "a\"b\\c"])", QStringList({u"dì shàng"_s, u"a\"b\\c"_s})},
+        {R"(["\ud840\udc89 qián", "𠂉"])", QStringList({u"𠂉 qián"_s, u"𠂉"_s})},
+        {R"(["ǖ ǘ ǚ ǜ",    "yuè"  ])", QStringList({u"ǖ ǘ ǚ ǜ"_s, u"yuè"_s})},
+        {R"(["dì", 2])", std::nullopt},
+        {R"(["dì", ["dì"]])", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.readings);
+        const QByteArray json = QByteArray(R"({"id":"p","linesSc":["地上霜。"],"pinyin":)") + c.readings + "}";
+        const auto read = Poem::fromJson(QByteArrayView(json));
+        ASSERT_EQ(bool(read), bool(c.expected));
+        if (!read)
+            continue;
+        EXPECT_EQ(read->pinyin.toList(), *c.expected);
+        EXPECT_EQ(read->pinyin.size(), c.expected->size());
+        EXPECT_EQ(read->pinyin.value(-1), QString());
+        EXPECT_EQ(read->pinyin.value(c.expected->size()), QString());
+        EXPECT_EQ(read->pinyin, ReadingLines(*c.expected));
+    }
+
+    // A reading past the line bounds is refused like a line would be (units, not bytes:
+    // 2,000 three-byte letters fit, one more does not).
+    const auto withReading = [](const QString &reading) -> QByteArray {
+        return QByteArray(R"({"id":"p","linesSc":["地"],"jyutping":[")") + reading.toUtf8() + "\"]}";
+    };
+    EXPECT_TRUE(Poem::fromJson(QByteArrayView(withReading(QString(2000, u'霜')))));
+    QString error;
+    EXPECT_FALSE(Poem::fromJson(QByteArrayView(withReading(QString(2001, u'霜'))), &error));
+    EXPECT_TRUE(error.contains(u"jyutping"_s)) << error.toStdString();
+
+    // The bound for the whole list counts units as well: 50 such readings are 100,000
+    // units (300,000 bytes) and fit; 51 do not.
+    const auto withReadings = [](int count) -> QByteArray {
+        QByteArray json = R"({"id":"p","linesSc":["地"],"pinyin":[)";
+        for (int i = 0; i < count; ++i)
+            json += (i ? ",\"" : "\"") + QString(2000, u'霜').toUtf8() + "\"";
+        return json + "]}";
+    };
+    EXPECT_TRUE(Poem::fromJson(QByteArrayView(withReadings(50))));
+    EXPECT_FALSE(Poem::fromJson(QByteArrayView(withReadings(51)), &error));
+    EXPECT_TRUE(error.contains(u"in all"_s)) << error.toStdString();
 }
 
 TEST(PoemReadings, CharactersAreUserPerceivedCharacters)

@@ -235,7 +235,7 @@ TEST(SoundSearch, IndexEqualsTheLinearReference)
     for (int k = 0; k < 100; ++k) {
         const Poem &poem = poems.at(qsizetype(random.bounded(int(poems.size()))));
         const bool cantonese = k % 5 == 4;
-        const QStringList &readings = cantonese ? poem.jyutping : poem.pinyin;
+        const ReadingLines &readings = cantonese ? poem.jyutping : poem.pinyin;
         if (readings.isEmpty())
             continue;
         const QStringList words = readings.at(random.bounded(int(readings.size()))).split(u' ', Qt::SkipEmptyParts);
@@ -283,3 +283,40 @@ TEST(ScriptFold, LearnsTheSimplifiedFormsFromTheCorpus)
 }
 
 } // namespace
+
+// Loading lists the corpus from a browsing index and completes it on a worker: the
+// completed index answers every query as one built at once, and the browsing one lists
+// and filters alike but finds no text.
+TEST(SoundSearch, AnIndexCompletedFromItsBrowsingStageAnswersAsOneBuiltAtOnce)
+{
+    const PoemList &poems = builtIn().poems;
+    const SearchIndex whole = SearchIndex::build(poems, builtIn().lexicon);
+    const SearchIndex browse = SearchIndex::buildBrowse(poems);
+    const SearchIndex completed = SearchIndex::completed(browse, builtIn().lexicon);
+    EXPECT_FALSE(browse.searchable());
+    EXPECT_TRUE(completed.searchable());
+    EXPECT_TRUE(completed.findsBySound());
+    EXPECT_EQ(browse.idsUnique(), whole.idsUnique());
+    SearchFilters tang;
+    tang.era = QStringLiteral("唐五代");
+    SearchFilters byAuthor;
+    byAuthor.author = poems.first().authorSc;
+    byAuthor.scope = QStringLiteral("author");
+    for (const SearchFilters &filters : {SearchFilters(), tang, byAuthor}) {
+        SCOPED_TRACE(filters.era.toStdString());
+        EXPECT_EQ(browse.search(filters, QString()), whole.search(filters, QString()));
+        EXPECT_EQ(browse.search(filters, QStringLiteral("  ")), whole.search(filters, QStringLiteral("  ")));
+        EXPECT_TRUE(browse.search(filters, QStringLiteral("月")).empty());
+        for (const QString &query : {QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("李白"),
+                                     QStringLiteral("libai"), QStringLiteral("jys"), QStringLiteral("靜夜"),
+                                     QStringLiteral("ming4 jyut6"), poems.first().titleSc}) {
+            SCOPED_TRACE(query.toStdString());
+            EXPECT_EQ(completed.search(filters, query), whole.search(filters, query));
+            EXPECT_EQ(completed.searchCost(filters, query), whole.searchCost(filters, query));
+        }
+    }
+    for (const Poem &poem : {poems.first(), poems.last()}) {
+        EXPECT_EQ(browse.indexOfSlug(poem.slug), whole.indexOfSlug(poem.slug));
+        EXPECT_EQ(completed.indexOfSlug(poem.id.toUpper()), whole.indexOfSlug(poem.id.toUpper()));
+    }
+}

@@ -1,6 +1,7 @@
 // The command line's view options (pictures of any state) and the one slug lookup: what
 // is understood, and that anything else leaves the state alone.
 #include "core/state/home_state.h"
+#include "core/state/poem_slug_index.h"
 #include "core/state/screen_texts.h"
 #include "core/state/view_options.h"
 #include "support/qt_printers.h"
@@ -61,24 +62,33 @@ TEST(ViewOptions, AnythingElseLeavesTheStateAlone)
 
 TEST(SlugLookup, IgnoresCaseAndBlanksAndAcceptsTheId)
 {
-    PoemList poems(3);
+    PoemList poems(5);
     poems[0].id = QStringLiteral("p1");
     poems[0].slug = QStringLiteral("jing-ye-si");
     poems[1].id = QStringLiteral("P2");
     poems[1].slug = QStringLiteral("Chun-Xiao");
     poems[2].id = QStringLiteral("p3");
     poems[2].slug = QStringLiteral("chun-xiao");
+    // A later poem whose id is an earlier poem's slug, and one whose slug is the id of a
+    // poem after it: the first poem in corpus order wins either way.
+    poems[3].id = QStringLiteral("Jing-Ye-Si");
+    poems[3].slug = QStringLiteral(" p5 ");
+    poems[4].id = QStringLiteral("p5");
+    poems[4].slug = QStringLiteral("same");
     struct Case {
         const char *slug;
         qsizetype index;
     };
     const Case cases[] = {
-        {"jing-ye-si", 0}, {"  JING-YE-SI\n", 0}, {"chun-xiao", 1}, {"p2", 1}, {"P3", 2}, {"", -1}, {"   ", -1},
-        {"nowhere", -1},
+        {"jing-ye-si", 0}, {"  JING-YE-SI\n", 0}, {"chun-xiao", 1}, {"p2", 1}, {"P3", 2}, {"p5", 3},
+        {"SAME", 4},       {"", -1},                {"   ", -1},       {"nowhere", -1},
     };
+    // The map built with the index gives the same answers as the walk of the corpus.
+    const PoemSlugIndex map(poems);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slug);
         EXPECT_EQ(indexOfPoemBySlug(poems, QString::fromUtf8(c.slug)), c.index);
+        EXPECT_EQ(map.indexOf(poems, QString::fromUtf8(c.slug)), c.index);
     }
 }
 

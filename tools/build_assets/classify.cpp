@@ -1,7 +1,10 @@
 #include "classify.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +25,8 @@ const QList<Rule> &themeRules()
         {u"节令时序"_s,
          {u"清明"_s, u"寒食"_s, u"重阳"_s, u"九日"_s, u"中秋"_s, u"元日"_s, u"除夜"_s, u"除夕"_s, u"七夕"_s,
           u"上元"_s, u"元夕"_s, u"端午"_s, u"立春"_s, u"春日"_s, u"秋日"_s, u"春晚"_s, u"早春"_s, u"秋夕"_s,
-          u"新年"_s, u"守岁"_s},
+          u"新年"_s, u"守岁"_s, u"惜春"_s, u"送春"_s, u"伤春"_s, u"晚春"_s, u"暮春"_s, u"春暮"_s, u"春尽"_s,
+          u"残春"_s, u"初夏"_s, u"夏日"_s, u"冬日"_s, u"秋兴"_s},
          {u"清明"_s, u"寒食"_s, u"重阳"_s, u"中秋"_s, u"除夜"_s, u"元夕"_s, u"七夕"_s, u"端午"_s, u"茱萸"_s,
           u"爆竹"_s, u"屠苏"_s}},
         {u"边塞征战"_s,
@@ -38,7 +42,7 @@ const QList<Rule> &themeRules()
           u"心事"_s, u"情"_s, u"君子好逑"_s, u"淑女"_s, u"伊人"_s, u"静女"_s, u"彼美"_s, u"狂童"_s,
           u"狡童"_s, u"子兮"_s, u"士与女"_s, u"之子于归"_s, u"予美"_s}},
         {u"送别怀人"_s,
-         {u"送"_s, u"别"_s, u"寄"_s, u"怀"_s, u"忆"_s, u"梦"_s, u"逢"_s, u"赠"_s},
+         {u"送"_s, u"别"_s, u"寄"_s, u"怀人"_s, u"怀友"_s, u"见怀"_s, u"忆"_s, u"梦"_s, u"逢"_s, u"赠"_s},
          {u"故人"_s, u"送君"_s, u"别"_s, u"相送"_s, u"离"_s, u"柳"_s, u"长亭"_s, u"南浦"_s, u"知己"_s,
           u"思君"_s, u"忆君"_s}},
         {u"离别赠友"_s,
@@ -51,7 +55,7 @@ const QList<Rule> &themeRules()
         {u"思乡怀古"_s,
          {u"怀古"_s, u"古迹"_s, u"故宫"_s, u"故都"_s, u"金陵"_s, u"登"_s, u"览古"_s, u"故国"_s},
          {u"故国"_s, u"前朝"_s, u"六朝"_s, u"兴亡"_s, u"旧时"_s, u"往事"_s, u"千古"_s, u"当年"_s,
-          u"后庭花"_s, u"亡国"_s}},
+          u"后庭花"_s, u"亡国"_s, u"陈迹"_s, u"人非"_s}},
         {u"咏史抒怀"_s,
          {u"咏史"_s, u"史"_s, u"庙"_s, u"祠"_s, u"赤壁"_s, u"乌江"_s, u"马嵬"_s, u"隋宫"_s, u"贾生"_s,
           u"蜀相"_s, u"武侯"_s, u"昭君"_s, u"明妃"_s, u"西施"_s, u"感遇"_s, u"咏怀"_s, u"书怀"_s,
@@ -102,7 +106,8 @@ const QList<Rule> &emotionRules()
          {u"志"_s, u"始知"_s, u"方知"_s, u"少年"_s, u"理"_s, u"更上"_s, u"千里"_s}},
         {u"明快喜悦"_s,
          {u"喜"_s, u"乐"_s, u"晴"_s},
-         {u"喜"_s, u"乐"_s, u"欢"_s, u"春风"_s, u"晴"_s, u"笑"_s, u"莺"_s, u"桃花"_s}},
+         {u"喜"_s, u"乐"_s, u"欢"_s, u"春风"_s, u"晴"_s, u"笑"_s, u"莺"_s, u"桃花"_s, u"福禄"_s,
+          u"万年"_s, u"万寿"_s, u"眉寿"_s}},
     };
     return rules;
 }
@@ -120,24 +125,64 @@ bool sceneryWordsAreCommon(const QString &form)
         || form == u"楚辞"_s;
 }
 
+// Things every song and ode is full of: willows, flowers, swallows, curtains, the moon.
+// Where scenery words are common these speak only as softly as scenery does.
+bool isCommonThing(const QString &word)
+{
+    static const QStringList things{u"柳"_s, u"雁"_s, u"明月"_s, u"燕"_s, u"花"_s, u"香"_s, u"红"_s,
+                                    u"帘"_s, u"罗"_s, u"梦"_s, u"莺"_s, u"桃花"_s, u"春风"_s, u"晴"_s, u"鸳鸯"_s};
+    return things.contains(word);
+}
+
+// Hits of each rule's title words in the title, longest words first: a longer word takes
+// its characters from the shorter ones inside it, so 送春 is a season and not a parting,
+// 怀古 a memory of the past and not of a friend.
+QHash<QString, qsizetype> titleHits(const QList<Rule> &rules, const QString &title)
+{
+    struct Entry {
+        QString word;
+        QString value;
+    };
+    QList<Entry> entries;
+    for (const Rule &rule : rules)
+        for (const QString &w : rule.titleWords)
+            entries << Entry{w, rule.value};
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.word.size() > b.word.size(); });
+    QString rest = title;
+    QHash<QString, qsizetype> hits;
+    for (const Entry &e : entries) {
+        for (qsizetype at = rest.indexOf(e.word); at >= 0; at = rest.indexOf(e.word, at + e.word.size())) {
+            hits[e.value] += 1;
+            rest.replace(at, e.word.size(), QString(e.word.size(), QChar(u' ')));
+        }
+    }
+    return hits;
+}
+
 // Scores in halves: a title hit counts 6, a line hit 2, or 1 for scenery and things where
-// those words are common.
+// those words are common. In the Book of Songs a stanza opens on a plant or a bird to
+// evoke its subject, not to name it: there scenery in the lines does not count at all.
+// `scores`, when given, receives every rule's score.
 QString best(const QList<Rule> &rules, const QString &title, const QString &lines,
-             const QString &form, qsizetype *score)
+             const QString &form, qsizetype *score, QHash<QString, qsizetype> *scores = nullptr)
 {
     const bool common = sceneryWordsAreCommon(form);
+    const QHash<QString, qsizetype> inTitle = titleHits(rules, title);
     QString winner;
     qsizetype top = 0;
     for (const Rule &rule : rules) {
-        // The Chu Ci's lines are one long lament full of every keyword: only its titles speak.
-        const qsizetype lineWeight = form == u"楚辞"_s                                          ? 0
-            : common && (rule.value == u"山水田园"_s || rule.value == u"咏物抒怀"_s) ? 1
-                                                                                    : 2;
-        qsizetype s = 0;
-        for (const QString &w : rule.titleWords)
-            s += 6 * countHits(title, w);
-        for (const QString &w : rule.lineWords)
+        const bool scenery = rule.value == u"山水田园"_s || rule.value == u"咏物抒怀"_s;
+        qsizetype s = 6 * inTitle.value(rule.value);
+        for (const QString &w : rule.lineWords) {
+            // The Chu Ci's lines are one long lament full of every keyword: only its titles speak.
+            const qsizetype lineWeight = form == u"楚辞"_s || (form == u"诗经"_s && scenery) ? 0
+                : common && (scenery || isCommonThing(w))                                 ? 1
+                                                                                          : 2;
             s += lineWeight * countHits(lines, w);
+        }
+        if (scores)
+            scores->insert(rule.value, s);
         if (s > top) {
             top = s;
             winner = rule.value;
@@ -176,8 +221,15 @@ QString fallbackTheme(const QString &form)
     return u"咏史抒怀"_s;
 }
 
-QString fallbackEmotion(const QString &theme, const QString &form, const QString &source)
+QString fallbackEmotion(const QString &theme, const QString &title, const QString &form,
+                        const QString &source)
 {
+    // A season named at its end is mourned, not celebrated.
+    if (theme == u"节令时序"_s) {
+        for (const QString &passing : {u"惜春"_s, u"送春"_s, u"伤春"_s, u"春尽"_s, u"残春"_s, u"暮春"_s, u"春暮"_s})
+            if (title.contains(passing))
+                return u"思乡惆怅"_s;
+    }
     if (form == u"楚辞"_s)
         return u"思乡惆怅"_s;
     // The Songs that name nothing are complaints of toil, service and neglect, but the
@@ -190,6 +242,11 @@ QString fallbackEmotion(const QString &theme, const QString &form, const QString
         return u"闲适淡泊"_s;
     if (theme == u"思乡怀远"_s || theme == u"思乡怀古"_s || theme == u"送别怀人"_s)
         return u"思乡惆怅"_s;
+    // A song on history or a thing still sings in the songs' tender voice; a shi on them
+    // reflects.
+    if ((theme == u"咏史抒怀"_s || theme == u"咏物抒怀"_s)
+        && (form == u"宋词"_s || form == u"元曲"_s || form == u"清词"_s))
+        return u"婉约柔情"_s;
     if (theme == u"咏史抒怀"_s || theme == u"咏物启蒙"_s || theme == u"咏物抒怀"_s)
         return u"哲理励志"_s;
     if (theme == u"节令时序"_s || theme == u"离别赠友"_s)
@@ -227,9 +284,18 @@ Classification classify(const QString &titleSc, const QStringList &linesSc, cons
         c.theme = fallbackTheme(form);
         c.themeByRule = false;
     }
-    c.emotion = best(emotionRules(), title, lines, form, &score);
+    QHash<QString, qsizetype> scores;
+    c.emotion = best(emotionRules(), title, lines, form, &score, &scores);
+    if (c.emotion == u"豪放旷达"_s) {
+        // Wine in the Odes and at a festival is poured to celebrate; wine beside any word
+        // of grief drowns it.
+        if (form == u"诗经"_s || c.theme == u"节令时序"_s)
+            c.emotion = u"明快喜悦"_s;
+        if (scores.value(u"思乡惆怅"_s) >= 2)
+            c.emotion = u"思乡惆怅"_s;
+    }
     if (score < 4) {
-        c.emotion = fallbackEmotion(c.theme, form, source);
+        c.emotion = fallbackEmotion(c.theme, title, form, source);
         c.emotionByRule = false;
     }
     return c;

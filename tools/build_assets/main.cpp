@@ -517,7 +517,7 @@ QByteArray reportText(const QList<PoemRecord> &poems, const LexiconReport &lexic
     r += coverageSection;
     if (!unknownKeys.isEmpty())
         r += "Curated keys and extra poems that match no poem: " + unknownKeys.join(u", "_s).toUtf8() + "\n\n";
-    r += "## Text repairs\n\nChanges to the dataset's texts (poems whose text holds characters that are not verse are dropped): "
+    r += "## Text repairs\n\nChanges to the dataset's texts (Yuan songs kept under another song's title become poems of their own; poems whose text holds characters that are not verse are dropped): "
        + QByteArray::number(textChanges.size()) + "\n\n";
     for (const QString &c : textChanges)
         r += "- " + c.toUtf8() + "\n";
@@ -777,7 +777,7 @@ int main(int argc, char **argv)
     const QByteArray reviewText = review.open(QIODevice::ReadOnly) ? review.readAll() : QByteArray();
     const QByteArray report = reportText(poems, lexiconReport, lexicon.size(), unknownKeys,
                                          readingsReportText(readingsReport, lexiconToned),
-                                         builder.textChanges(),
+                                         sources.suiteSplits() + builder.textChanges(),
                                          coverageSectionText(poems, collections, locales))
                              + traditionalReportText(formsReport, traditionalForms->unusedWords())
                              + glossesReportText(glossesReport, cedictVersion) + *precision

@@ -1,6 +1,7 @@
 #include "sources.h"
 
 #include "script_converter.h"
+#include "suite_split.h"
 #include "text_clean.h"
 
 #include <QDir>
@@ -349,6 +350,7 @@ std::optional<SourceList> Sources::yuanqu(QString *error) const
     constexpr int kLimit = 160;
     SourceList out;
     QSet<QString> seen;
+    int records = 0;
     for (const QJsonValue &v : doc->array()) {
         const QJsonObject o = v.toObject();
         const QString author = o.value(u"author"_s).toString();
@@ -365,16 +367,41 @@ std::optional<SourceList> Sources::yuanqu(QString *error) const
                 tune = t;
         if (tune.isEmpty())
             continue;
-        const QStringList paragraphs = strings(o.value(u"paragraphs"_s));
+        QStringList paragraphs = strings(o.value(u"paragraphs"_s));
         if (paragraphs.isEmpty() || paragraphs.size() > 8)
             continue;
-        const QString subject = rest.mid(tune.size());
+        QString subject = rest.mid(tune.size());
+        // A few records carry the song's opening words in the title: they belong to its
+        // first line, and the title is made from the opening as for untitled songs.
+        if (subject.contains(u'，') || subject.contains(u'。')) {
+            _suiteSplits << author + u": "_s + tune + u'·' + subject + u" → the opening of the song's first line"_s;
+            paragraphs.first().prepend(subject);
+            subject.clear();
+        }
         const QString title = subject.isEmpty() ? ciTitle(tune, paragraphs) : tune + u'·' + subject;
         if (seen.contains(author + title))
             continue;
         seen.insert(author + title);
-        out.append({u"yuanqu"_s, u"全元曲"_s, u"元曲"_s, u"元"_s, title, author, paragraphs, false, {}});
-        if (out.size() >= kLimit)
+        // Songs of the tune kept under this title with their own titles fused into their
+        // lines become poems of their own.
+        const QList<SuitePart> parts = splitSuite(paragraphs);
+        for (const SuitePart &part : parts) {
+            const QString partTitle = part.subtitle.isEmpty() ? title : tune + u'·' + part.subtitle;
+            if (!part.subtitle.isEmpty()) {
+                if (part.subtitle.contains(u'囗')) {
+                    _suiteSplits << author + u": "_s + title + u" → dropped: "_s + partTitle
+                                        + u" (a letter of the title is lost)"_s;
+                    continue;
+                }
+                if (seen.contains(author + partTitle))
+                    continue;
+                seen.insert(author + partTitle);
+                _suiteSplits << author + u": "_s + title + u" → "_s + partTitle;
+            }
+            out.append({u"yuanqu"_s, u"全元曲"_s, u"元曲"_s, u"元"_s, partTitle, author, part.paragraphs,
+                        false, {}});
+        }
+        if (++records >= kLimit)
             break;
     }
     return out;
@@ -492,21 +519,29 @@ std::optional<SourceList> Sources::extras(const QString &listPath, QStringList *
             return std::nullopt;
         }
         // The list names poems by their common title; the dataset may carry a longer
-        // one ("绝句四首 三"), so the title matches as a prefix.
+        // one ("绝句四首 三"), so the title matches as a prefix, and the first match wins.
+        // Where an opening names the poem, every edition with that opening is the same
+        // poem and the fullest wins: some keep only a song's first line (忆江南).
         const SourcePoem *found = nullptr;
+        qsizetype foundLetters = 0;
         for (const SourcePoem &c : *candidates) {
-            const QString cTitle = c.traditional ? _converters.t2s.convert(c.title) : c.title;
             const QString cAuthor = c.traditional ? _converters.t2s.convert(c.author) : c.author;
             if (cAuthor != author)
                 continue;
+            const QString cTitle = c.traditional ? _converters.t2s.convert(c.title) : c.title;
             // With an opening given, author and opening decide: dataset titles vary
             // ("古風二首 二" for 悯农, "江神子" for 江城子).
             if (opening.isEmpty() ? !cTitle.startsWith(title)
                                   : !openingKey(cleanParagraphs(c.paragraphs), _converters, c.traditional)
                                          .startsWith(opening))
                 continue;
-            found = &c;
-            break;
+            const qsizetype letters = lettersOnly(c.paragraphs.join(QString())).size();
+            if (!found || letters > foundLetters) {
+                found = &c;
+                foundLetters = letters;
+            }
+            if (opening.isEmpty())
+                break;
         }
         if (!found) {
             *unmatched << title + u'|' + author;

@@ -34,6 +34,10 @@ public:
     // Every Tang poem, Song poem and Song ci of the dataset, for the full corpus.
     std::optional<SourceList> full(QString *error) const;
 
+    // The Yuan songs read so far that were split off the record they were kept under,
+    // one line each ("author: record title → song title").
+    const QStringList &suiteSplits() const { return _suiteSplits; }
+
 private:
     std::optional<SourceList> tang300(QString *error) const;
     std::optional<SourceList> songCi300(QString *error) const;
@@ -51,6 +55,7 @@ private:
 
     QString _dist;
     const ScriptConverters &_converters;
+    mutable QStringList _suiteSplits;
 };
 
 // Letters-only Simplified key of a poem's opening used to find the same poem in two

@@ -148,9 +148,14 @@ bool isVerseCharacter(char32_t cp)
 
 std::optional<QStringList> mendLines(QStringList lines, QStringList *changes)
 {
-    // Faults found in review, with the reading the received text has.
-    static const QList<QPair<QString, QString>> mends{{u"陶复陶冗"_s, u"陶复陶穴"_s},
-                                                      {u"陶復陶冗"_s, u"陶復陶穴"_s}};
+    // Faults found in review, with the reading the received text has. The Yuan songs'
+    // stray letters stand for characters the dataset's encoding lost; each is mended only
+    // where the word settles it (种瓜邵平 as the dataset writes it elsewhere, 荼蘼 likewise,
+    // 开怀抱, 搊玉筝, 褴襂 written as two halves).
+    static const QList<QPair<QString, QString>> mends{
+        {u"陶复陶冗"_s, u"陶复陶穴"_s}, {u"陶復陶冗"_s, u"陶復陶穴"_s}, {u"Θ瓜邵平"_s, u"种瓜邵平"_s},
+        {u"开怀χ"_s, u"开怀抱"_s},      {u"何人ㄐ玉筝"_s, u"何人搊玉筝"_s}, {u"荼コ"_s, u"荼蘼"_s},
+        {u"褴衤参"_s, u"褴襂"_s}};
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].startsWith(u"套数"_s)) {
             *changes << u"cut at line %1 (\"%2\"): a suite runs on after the song"_s.arg(i).arg(lines[i]);

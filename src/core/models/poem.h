@@ -10,6 +10,8 @@
 //
 // A default-constructed Poem equals the one read from an empty object (theme "咏史抒怀",
 // emotion "婉约柔情", everything else empty).
+#include "core/models/reading_lines.h"
+
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
@@ -44,8 +46,8 @@ struct Poem {
     // Readings in context, made when the corpus is built: element 0 reads the title,
     // element i + 1 reads line i, each one syllable per Han letter of the Simplified text,
     // space-separated. Empty when the corpus carries none (the lexicon's readings apply).
-    QStringList pinyin;
-    QStringList jyutping;
+    ReadingLines pinyin;
+    ReadingLines jyutping;
 
     // Titles and lines choose by locale code ("zh-HK" -> Hk, "zh-TW" -> Tw, else Sc);
     // authors and dynasties by the locale's script ("tc" -> Tc, else Sc).

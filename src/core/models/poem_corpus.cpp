@@ -306,8 +306,10 @@ public:
     Status read(od::object &object, Poem &poem, QString &badKey, Shape &badShape);
 
 private:
+    Status readUtf8(od::value &value, std::string_view &text);
     Status readString(od::value &value, QString &out, bool intern);
     Status readStringList(od::value &value, QStringList *out);
+    Status readReadings(od::value &value, ReadingLines &out);
     Status readStringMap(od::value &value, QMap<QString, QString> &out);
     Status readKey(od::field &field, std::string_view &name);
     void build(Poem &poem);
@@ -318,7 +320,9 @@ private:
     QString _strings[keyCount];
     QStringList _lists[keyCount];
     QMap<QString, QString> _maps[keyCount];
+    ReadingLines _readings[2];
     std::vector<QString> _items;
+    std::vector<std::string_view> _views;
 };
 
 bool has(uint32_t present, Key key)
@@ -342,15 +346,14 @@ Status PoemReader::readKey(od::field &field, std::string_view &name)
     return {};
 }
 
-Status PoemReader::readString(od::value &value, QString &out, bool intern)
+Status PoemReader::readUtf8(od::value &value, std::string_view &text)
 {
-    // The raw token points into the input: a string without escapes becomes a QString
-    // directly, skipping the parser's unescape buffer.
+    // The raw token points into the input: a string without escapes is read in place,
+    // skipping the parser's unescape buffer.
     std::string_view token = value.raw_json_token();
     while (!token.empty() && (token.back() == ' ' || token.back() == '\n'
                               || token.back() == '\r' || token.back() == '\t'))
         token.remove_suffix(1);
-    std::string_view text;
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"'
         && std::memchr(token.data() + 1, '\\', token.size() - 2) == nullptr) {
         text = token.substr(1, token.size() - 2);
@@ -362,7 +365,74 @@ Status PoemReader::readString(od::value &value, QString &out, bool intern)
     } else if (const error_code e = value.get_string().get(text)) {
         return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
     }
+    return {};
+}
+
+Status PoemReader::readString(od::value &value, QString &out, bool intern)
+{
+    std::string_view text;
+    if (const Status s = readUtf8(value, text); !s.ok())
+        return s;
     out = intern ? _interner.get(text) : fromUtf8(text);
+    return {};
+}
+
+// UTF-16 code units of valid UTF-8 (the parser has checked it): one per sequence, two for
+// a four-byte one.
+qsizetype utf16Length(std::string_view utf8)
+{
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+// The bounds of readStringList, so a reading list is refused exactly where a line list is.
+Status PoemReader::readReadings(od::value &value, ReadingLines &out)
+{
+    od::array array;
+    if (const error_code e = value.get_array().get(array))
+        return e == simdjson::INCORRECT_TYPE ? Status::typeMismatch() : Status::malformed(e);
+    _views.clear();
+    // Units are counted only where bytes could pass a bound: a UTF-8 text has no more
+    // UTF-16 units than bytes.
+    qsizetype bytes = 0;
+    qsizetype characters = -1; // exact once the bytes pass the bound for the whole list
+    for (auto element : array) {
+        od::value item;
+        if (const error_code e = std::move(element).get(item))
+            return Status::malformed(e);
+        od::json_type type;
+        if (const error_code e = item.type().get(type))
+            return Status::malformed(e);
+        if (type != od::json_type::string)
+            return Status::typeMismatch();
+        // Views into the input or the parser's unescape buffer: both outlive this record.
+        std::string_view text;
+        if (const Status s = readUtf8(item, text); !s.ok())
+            return s;
+        if (qsizetype(_views.size()) >= limits::kMaxPoemLines)
+            return Status::refused(Refusal::TooManyLines);
+        if (qsizetype(text.size()) > limits::kMaxLineLength && utf16Length(text) > limits::kMaxLineLength)
+            return Status::refused(Refusal::LineTooLong);
+        bytes += qsizetype(text.size());
+        if (bytes > limits::kMaxPoemCharacters) {
+            if (characters < 0) {
+                characters = 0;
+                for (std::string_view before : _views)
+                    characters += utf16Length(before);
+            }
+            characters += utf16Length(text);
+            if (characters > limits::kMaxPoemCharacters)
+                return Status::refused(Refusal::TooManyCharacters);
+        }
+        _views.push_back(text);
+    }
+    out = ReadingLines::fromUtf8(_views);
+    _views.clear();
     return {};
 }
 
@@ -479,7 +549,10 @@ Status PoemReader::read(od::object &object, Poem &poem, QString &badKey, Shape &
                 break;
             case Shape::StringList:
                 // "imagery" is checked for its type and not kept.
-                status = readStringList(value, key == Key::Imagery ? nullptr : &_lists[int(key)]);
+                if (key == Key::Pinyin || key == Key::Jyutping)
+                    status = readReadings(value, _readings[key == Key::Pinyin ? 0 : 1]);
+                else
+                    status = readStringList(value, key == Key::Imagery ? nullptr : &_lists[int(key)]);
                 break;
             case Shape::StringMap:
                 status = readStringMap(value, _maps[int(key)]);
@@ -565,8 +638,10 @@ void PoemReader::build(Poem &poem)
         poem.translations = _maps[int(Key::Translations)];
     if (present(Key::Appreciation))
         poem.appreciation = _maps[int(Key::Appreciation)];
-    poem.pinyin = list(Key::Pinyin);
-    poem.jyutping = list(Key::Jyutping);
+    if (present(Key::Pinyin))
+        poem.pinyin = _readings[0];
+    if (present(Key::Jyutping))
+        poem.jyutping = _readings[1];
 
     // Drop the scratch references first, so that sharing below edits lists in place.
     for (int i = 0; i < keyCount; ++i) {
@@ -574,6 +649,8 @@ void PoemReader::build(Poem &poem)
         _lists[i] = QStringList();
         _maps[i] = QMap<QString, QString>();
     }
+    _readings[0] = ReadingLines();
+    _readings[1] = ReadingLines();
 
     // Many titles and lines read the same in two or three scripts; keep one copy.
     if (poem.titleTw == poem.titleSc)
@@ -669,6 +746,26 @@ bool isJsonSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// The index of the quote that closes a string whose text starts at `from` (json.size()
+// when there is none): a backslash escapes the byte after it. Most of a corpus is string
+// text, so the quotes are found with memchr rather than byte by byte.
+size_t closingQuote(std::string_view json, size_t from)
+{
+    while (from < json.size()) {
+        const void *found = std::memchr(json.data() + from, '"', json.size() - from);
+        if (!found)
+            return json.size();
+        const size_t quote = size_t(static_cast<const char *>(found) - json.data());
+        size_t backslashes = 0;
+        while (quote - backslashes > from && json[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote;
+        from = quote + 1;
+    }
+    return json.size();
+}
+
 // Cuts the top-level array into pieces of about `target` bytes at the commas between its
 // elements, following strings and nesting the way JSON does. Empty when the text is not
 // one array with at least one element and only white space around it.
@@ -686,10 +783,7 @@ std::vector<Piece> cutIntoPieces(std::string_view json, size_t target)
     for (; i < json.size() && !closed; ++i) {
         switch (json[i]) {
         case '"':
-            // Skip the string: a backslash escapes the byte after it.
-            for (++i; i < json.size() && json[i] != '"'; ++i)
-                if (json[i] == '\\')
-                    ++i;
+            i = closingQuote(json, i + 1);
             break;
         case '{':
         case '[':

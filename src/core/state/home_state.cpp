@@ -141,8 +141,9 @@ PreparedCorpus prepareCorpus(QFuture<LoadedAsset<QByteArray>> builtInRead,
         return rejected(kLocalesAsset, locales.failure);
     if (!corpusFailure.isEmpty())
         return rejected(kCorpusAsset, corpusFailure);
-    // The lexicon reads the sounds of authors and of poems without readings of their own.
-    auto index = std::make_shared<const SearchIndex>(SearchIndex::build(poems, *lexicon.value));
+    // Enough to show the poem and list the corpus; the text search follows once the
+    // screen is up (_completeSearchIndex).
+    auto index = std::make_shared<const SearchIndex>(SearchIndex::buildBrowse(poems));
     PreparedCorpus prepared;
     prepared.poems = std::move(poems);
     prepared.index = std::move(index);
@@ -304,7 +305,7 @@ void HomeState::_loadData()
                                  _hooks.currentLocale());
 
             const int initial =
-                routeSlug ? int(std::max<qsizetype>(indexOfPoemBySlug(poems, *routeSlug), 0)) : 0;
+                routeSlug ? int(std::max<qsizetype>(shared->index->indexOfSlug(*routeSlug), 0)) : 0;
 
             // Apply everything in one change.
             _poems = poems;
@@ -348,7 +349,7 @@ void HomeState::_loadData()
                 _messenger);
             if (const std::optional<QString> slug = DeepLinks::slugFromArguments(_launchArguments))
                 _openPoemBySlug(*slug);
-            Q_EMIT loadingFinished();
+            _completeSearchIndex();
         };
         _hooks.getSavedVersion()
             .then(this, withVersion)
@@ -363,6 +364,26 @@ void HomeState::_loadData()
         .onCanceled([] { return std::optional<PoemList>(); })
         .then(QtFuture::Launch::Async, prepare)
         .then(this, withPrepared);
+}
+
+void HomeState::_completeSearchIndex()
+{
+    // The text, sound and script parts of the index are built on a worker while the poem
+    // is on screen (the lexicon reads the sounds of authors and of poems without readings
+    // of their own); a search typed meanwhile waits for them (_startSearchWorker).
+    // Loading is finished once they are in.
+    const std::shared_ptr<const SearchIndex> browse = _searchIndex;
+    QtConcurrent::run([browse, lexicon = _lexicon] {
+        return std::make_shared<const SearchIndex>(SearchIndex::completed(*browse, lexicon));
+    }).then(this, [this, browse](std::shared_ptr<const SearchIndex> full) {
+        // A corpus that replaced the loaded one meanwhile came with its own index.
+        if (_searchIndex == browse) {
+            _searchIndex = std::move(full);
+            if (_pendingSearch)
+                _startSearchWorker(_pendingSearch->text);
+        }
+        Q_EMIT loadingFinished();
+    });
 }
 
 void HomeState::_failLoading(const QString &asset, const QString &why)
@@ -577,7 +598,10 @@ void HomeState::_openPoemBySlug(const QString &slug)
 {
     if (_poems.isEmpty() || !_activeLocale)
         return;
-    const qsizetype found = indexOfPoemBySlug(_poems, slug);
+    // The index's map answers when it was built for this very list (it always is once
+    // loaded); the walk of the corpus is the same rule.
+    const bool indexed = _searchIndex && _searchIndex->poems().constData() == _poems.constData();
+    const qsizetype found = indexed ? _searchIndex->indexOfSlug(slug) : indexOfPoemBySlug(_poems, slug);
     if (found >= 0)
         _selectPoemAndRead(_poems.at(found), *_activeLocale);
 }
@@ -631,7 +655,7 @@ void HomeState::_commitSearch(const QString &text)
 {
     _cancelPendingSearch();
     if (!SearchIndex::normalizeQuery(text).isEmpty()
-        && _searchIndex->searchCost(_filters, text) > _quickSearchCost) {
+        && (!_searchIndex->searchable() || _searchIndex->searchCost(_filters, text) > _quickSearchCost)) {
         _startSearchWorker(text);
         return;
     }
@@ -649,6 +673,9 @@ void HomeState::_startSearchWorker(const QString &text)
     auto pending = std::make_shared<PendingSearch>();
     pending->text = text;
     _pendingSearch = pending;
+    // Until the index can search text, the search waits; it starts once the index is in.
+    if (!_searchIndex->searchable())
+        return;
     const std::shared_ptr<const SearchIndex> index = _searchIndex;
     const SearchFilters filters = _filters;
     // A watcher delivers the result through the event loop even when the worker is done

@@ -140,9 +140,12 @@ public:
     // Reads and parses the three assets and the cached corpus on workers (started at once,
     // so they overlap the building of the widgets), waits for the saved version and the
     // saved values, then applies everything in one change. A broken asset leaves the
-    // screen loading, logs why and names the file in loadFailure(). Emits loadingFinished() after the change. Runs once;
-    // later calls do nothing.
+    // screen loading, logs why and names the file in loadFailure(). The change ends the
+    // loading phase with an index that lists and filters; loadingFinished() follows once
+    // the index can also search text. Runs once; later calls do nothing.
     void _loadData();
+    // The second stage of loading: the index's text search, built on a worker.
+    void _completeSearchIndex();
     // Replaces the corpus (an over-the-air update): rebuilds the index and drops the memo;
     // the selection index stays and is clamped when used. The search text is kept and
     // searched again in the new corpus.
@@ -329,7 +332,7 @@ Q_SIGNALS:
     void changed();
     // A search finished on a worker was dropped (a newer keystroke or corpus took over).
     void searchDropped();
-    // After loading has applied its results.
+    // After loading has applied its results and the index searches text.
     void loadingFinished();
 
 private:

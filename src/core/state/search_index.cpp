@@ -424,53 +424,101 @@ const SearchIndex::Segment &SearchIndex::segmentOf(qsizetype index) const
     return _segments[size_t(index / _segmentRecords)];
 }
 
+QFuture<void> SearchIndex::startSegments()
+{
+    _segments.clear();
+    const qsizetype count = _poems.size();
+    for (qsizetype first = 0; first < count; first += _segmentRecords) {
+        Segment segment;
+        segment.first = first;
+        segment.count = std::min(_segmentRecords, count - first);
+        _segments.push_back(std::move(segment));
+    }
+    auto buildSegment = [poems = &_poems](Segment &segment) {
+        segment.buildText(*poems);
+        segment.buildPostings();
+    };
+    _browseOnly = false;
+    return QtConcurrent::map(&buildPool(), _segments, buildSegment);
+}
+
+void SearchIndex::addFilters()
+{
+    const qsizetype count = _poems.size();
+    for (auto *ids : {&_dynastyIds, &_themeIds, &_emotionIds, &_authorIds})
+        ids->reserve(size_t(count));
+    for (const Poem &poem : _poems) {
+        _dynastyIds.push_back(intern(_dynastyDict, poem.dynastySc));
+        _themeIds.push_back(intern(_themeDict, poem.theme));
+        _emotionIds.push_back(intern(_emotionDict, poem.emotion));
+        _authorIds.push_back(intern(_authorDict, poem.authorSc));
+    }
+    _slugs = PoemSlugIndex(_poems);
+    QSet<QString> ids;
+    ids.reserve(count);
+    for (const Poem &poem : _poems) {
+        const qsizetype before = ids.size();
+        ids.insert(poem.id);
+        if (ids.size() == before) {
+            _idsUnique = false;
+            break;
+        }
+    }
+}
+
 SearchIndex SearchIndex::build(const PoemList &poems, qsizetype segmentRecords)
 {
     SearchIndex index;
     index._poems = poems;
     index._segmentRecords = std::clamp<qsizetype>(segmentRecords, 1, kSegmentRecords);
-    const qsizetype count = poems.size();
-    for (qsizetype first = 0; first < count; first += index._segmentRecords) {
-        Segment segment;
-        segment.first = first;
-        segment.count = std::min(index._segmentRecords, count - first);
-        index._segments.push_back(std::move(segment));
-    }
-    auto buildSegment = [&poems](Segment &segment) {
-        segment.buildText(poems);
-        segment.buildPostings();
-    };
     // The calling thread interns the filter values while the pool builds the segments.
-    QFuture<void> segments = QtConcurrent::map(&buildPool(), index._segments, buildSegment);
-    for (auto *ids : {&index._dynastyIds, &index._themeIds, &index._emotionIds, &index._authorIds})
-        ids->reserve(size_t(count));
-    for (const Poem &poem : poems) {
-        index._dynastyIds.push_back(intern(index._dynastyDict, poem.dynastySc));
-        index._themeIds.push_back(intern(index._themeDict, poem.theme));
-        index._emotionIds.push_back(intern(index._emotionDict, poem.emotion));
-        index._authorIds.push_back(intern(index._authorDict, poem.authorSc));
-    }
-    QSet<QString> ids;
-    ids.reserve(count);
-    for (const Poem &poem : poems) {
-        const qsizetype before = ids.size();
-        ids.insert(poem.id);
-        if (ids.size() == before) {
-            index._idsUnique = false;
-            break;
-        }
-    }
+    QFuture<void> segments = index.startSegments();
+    index.addFilters();
     segments.waitForFinished();
     return index;
+}
+
+SearchIndex SearchIndex::buildBrowse(const PoemList &poems)
+{
+    SearchIndex index;
+    index._poems = poems;
+    index._browseOnly = true;
+    index.addFilters();
+    return index;
+}
+
+SearchIndex SearchIndex::completed(const SearchIndex &browse, const CharLexicon &lexicon)
+{
+    SearchIndex index;
+    index._poems = browse._poems;
+    index._segmentRecords = browse._segmentRecords;
+    QFuture<void> segments = index.startSegments();
+    index._dynastyIds = browse._dynastyIds;
+    index._themeIds = browse._themeIds;
+    index._emotionIds = browse._emotionIds;
+    index._authorIds = browse._authorIds;
+    index._dynastyDict = browse._dynastyDict;
+    index._themeDict = browse._themeDict;
+    index._emotionDict = browse._emotionDict;
+    index._authorDict = browse._authorDict;
+    index._idsUnique = browse._idsUnique;
+    index._slugs = browse._slugs;
+    segments.waitForFinished();
+    index.addSoundAndScript(lexicon);
+    return index;
+}
+
+void SearchIndex::addSoundAndScript(const CharLexicon &lexicon)
+{
+    _sound = std::make_unique<const SoundIndex>(SoundIndex::build(_poems, lexicon, _segmentRecords, &buildPool()));
+    _fold = std::make_unique<const ScriptFold>(ScriptFold::build(_poems));
 }
 
 SearchIndex SearchIndex::build(const PoemList &poems, const CharLexicon &lexicon,
                                qsizetype segmentRecords)
 {
     SearchIndex index = build(poems, segmentRecords);
-    index._sound = std::make_unique<const SoundIndex>(
-        SoundIndex::build(poems, lexicon, index._segmentRecords, &buildPool()));
-    index._fold = std::make_unique<const ScriptFold>(ScriptFold::build(poems));
+    index.addSoundAndScript(lexicon);
     return index;
 }
 
@@ -644,6 +692,9 @@ qsizetype SearchIndex::textCost(const SearchFilters &filters, const QString &que
 SearchResult SearchIndex::search(const SearchFilters &filters, const QString &query,
                                  const std::atomic<bool> *cancel) const
 {
+    // A browsing index lists and filters; it has no text to search.
+    if (_browseOnly && !normalizeQuery(query).isEmpty())
+        return {};
     SearchResult text = searchText(filters, query, cancel);
     if (!_sound)
         return text;
@@ -652,6 +703,8 @@ SearchResult SearchIndex::search(const SearchFilters &filters, const QString &qu
 
 SearchResult SearchIndex::searchLinear(const SearchFilters &filters, const QString &query) const
 {
+    if (_browseOnly && !normalizeQuery(query).isEmpty())
+        return {};
     SearchResult text = searchTextLinear(filters, query);
     if (!_sound)
         return text;

@@ -21,8 +21,10 @@
 //
 // The index is immutable after build() and may be read from any thread.
 #include "core/models/poem.h"
+#include "core/state/poem_slug_index.h"
 
 #include <QByteArrayView>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -101,6 +103,14 @@ public:
     // by its own text ranks first; a poem takes its best score.
     static SearchIndex build(const PoemList &poems, const CharLexicon &lexicon,
                              qsizetype segmentRecords = kSegmentRecords);
+    // Stage one of a loading: the filter values, the id check and the deep-link map only,
+    // enough to list and filter the corpus (an empty query) at a fraction of the cost.
+    // A text query on it finds nothing; completed() adds the text, posting lists, sound
+    // and script parts (what build(poems, lexicon) makes), reusing the rest.
+    static SearchIndex buildBrowse(const PoemList &poems);
+    static SearchIndex completed(const SearchIndex &browse, const CharLexicon &lexicon);
+    // False for a browsing index: only an empty query may be asked of it.
+    bool searchable() const { return !_browseOnly; }
 
     qsizetype size() const { return _poems.size(); }
     bool isEmpty() const { return _poems.isEmpty(); }
@@ -109,6 +119,8 @@ public:
     // True when no two poems share an id: a poem's first entry with its id is then the
     // poem itself, and selection needs no search by id.
     bool idsUnique() const { return _idsUnique; }
+    // The first poem whose slug or id matches a deep link's slug (PoemSlugIndex), or -1.
+    qsizetype indexOfSlug(const QString &slug) const { return _slugs.indexOf(_poems, slug); }
 
     // The filtered and ranked list: passing poems in corpus order for an empty (or blank)
     // query, otherwise the poems with a positive score by descending score, corpus order
@@ -153,6 +165,10 @@ private:
                                     SearchResult text, bool reference,
                                     const std::atomic<bool> *cancel) const;
 
+    // Cuts the corpus into segments and builds their texts and lists on the pool.
+    QFuture<void> startSegments();
+    void addFilters();
+    void addSoundAndScript(const CharLexicon &lexicon);
     bool passes(qsizetype index, const qint32 ids[4], bool eraOn, qint32 eraId) const;
     const Segment &segmentOf(qsizetype index) const;
 
@@ -163,6 +179,8 @@ private:
     std::vector<qint32> _dynastyIds, _themeIds, _emotionIds, _authorIds;
     QHash<QString, qint32> _dynastyDict, _themeDict, _emotionDict, _authorDict;
     bool _idsUnique = true;
+    bool _browseOnly = false;
+    PoemSlugIndex _slugs;
     std::unique_ptr<const SoundIndex> _sound;
     std::unique_ptr<const ScriptFold> _fold;
 };

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace verso {
@@ -214,16 +215,24 @@ void SoundIndex::Segment::build(const PoemList &poems, const LexiconReadings &le
     starts.reserve(size_t(count) * 3 + 1);
     for (qsizetype i = first; i < first + count; ++i) {
         const Poem &poem = poems.at(i);
-        auto reading = [](const QStringList &list, qsizetype at) -> const QString * {
-            return at < list.size() ? &list.at(at) : nullptr;
+        // The poem keeps its readings as UTF-8; each line is decoded once, here.
+        auto reading = [](const ReadingLines &list, qsizetype at) -> std::optional<QString> {
+            if (at < list.size())
+                return list.value(at);
+            return std::nullopt;
+        };
+        auto appendRead = [&](const QString &text, qsizetype at) {
+            const std::optional<QString> pinyin = reading(poem.pinyin, at);
+            const std::optional<QString> jyutping = reading(poem.jyutping, at);
+            append(text, pinyin ? &*pinyin : nullptr, jyutping ? &*jyutping : nullptr);
         };
         starts.push_back(quint32(codes.size()));
-        append(poem.titleSc, reading(poem.pinyin, 0), reading(poem.jyutping, 0));
+        appendRead(poem.titleSc, 0);
         starts.push_back(quint32(codes.size()));
         append(poem.authorSc, nullptr, nullptr);
         starts.push_back(quint32(codes.size()));
         for (qsizetype line = 0; line < poem.linesSc.size(); ++line)
-            append(poem.linesSc.at(line), reading(poem.pinyin, line + 1), reading(poem.jyutping, line + 1));
+            appendRead(poem.linesSc.at(line), line + 1);
     }
     starts.push_back(quint32(codes.size()));
     codes.push_back(kSeparator); // lets a scan look one code ahead of the last
@@ -510,7 +519,7 @@ SearchResult SoundIndex::searchReference(const SoundQuery &query, Scope scope,
         return result;
     // The syllables of one text, from the poem's reading when it reads the text letter for
     // letter, else from the lexicon.
-    auto syllables = [this](const QString &text, const QStringList &written, qsizetype at,
+    auto syllables = [this](const QString &text, const ReadingLines &written, qsizetype at,
                             SoundPattern::System system) {
         const bool pinyin = system == SoundPattern::System::Pinyin;
         QList<Syllable> out;
