@@ -122,14 +122,14 @@ protected:
 
     // Starts looking for a control before `act` makes it appear, and clicks it as soon as
     // it shows: a recitation state may last only a few seconds.
-    bool clickOnceShown(const QStringList &command, const std::function<void()> &act)
+    bool clickOnceShown(const QStringList &command, const std::function<void()> &act, int seconds = kProbeSeconds)
     {
         QProcess finder;
-        x.startProbe(finder, verso.processId(), kProbeSeconds, command);
+        x.startProbe(finder, verso.processId(), seconds, command);
         if (!finder.waitForStarted())
             return false;
         act();
-        if (!finder.waitForFinished((kProbeSeconds + 30) * 1000))
+        if (!finder.waitForFinished((seconds + 30) * 1000))
             return false;
         const QStringList point = QString::fromUtf8(finder.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
         if (point.size() != 2)
@@ -224,9 +224,16 @@ TEST_F(ReaderCardsE2E, InspectorMaskingRecitationAndTranslationByMouseAndKeyboar
 
     // ---- The translation's controls: play, then stop while it is under way ----
     // The translation's play comes before the appreciation's in reading order. Without a
-    // sound server the voice is short, so the stop is looked for before play is pressed.
-    EXPECT_TRUE(clickOnceShown({QStringLiteral("centre"), stop}, [&] { ASSERT_TRUE(clickNamed(play)); }))
-        << "the translation's controls never showed stop";
+    // sound server the voice is short, so the stop is looked for before play is pressed; a
+    // loaded machine may still let a whole reading pass between two looks, so a reading
+    // that ended unseen is started again, up to three times.
+    bool stopped = false;
+    for (int attempt = 0; attempt < 3 && !stopped; ++attempt) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return probe({QStringLiteral("count"), play}).value(0) == QLatin1String("2"); }, kXvfbLimitMs));
+        stopped = clickOnceShown({QStringLiteral("centre"), stop}, [&] { ASSERT_TRUE(clickNamed(play)); }, 25);
+    }
+    EXPECT_TRUE(stopped) << "the translation's controls never showed stop";
     EXPECT_TRUE(QTest::qWaitFor([&] { return probe({QStringLiteral("count"), play}).value(0) == QLatin1String("2"); },
                                 kXvfbLimitMs))
         << "both sections' play did not come back";

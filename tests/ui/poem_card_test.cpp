@@ -1,12 +1,15 @@
 // The desktop poem card on the offscreen platform, through the real shell: texts, the
 // annotation toggles as the cells show them, recitation practice with a click that opens
 // a mask, the meta chips as filters, the vertical columns, keyboard and screen reader.
+#include "app/desktop/inspector_card.h"
 #include "app/desktop/library_sidebar.h"
 #include "app/desktop/poem_card.h"
 #include "app/desktop/poem_view.h"
 #include "app/home_shell.h"
+#include "app/kit/karaoke_text.h"
 #include "core/services/prefs_service.h"
 #include "core/state/home_state.h"
+#include "core/state/karaoke_runs.h"
 #include "support/qt_printers.h"
 #include "support/queued_steps.h"
 #include "support/test_paths.h"
@@ -228,4 +231,40 @@ TEST_F(PoemCardTest, ScreenReaderReadsTheLinesAndEachReading)
     // A masked character gives nothing away.
     state()->setReciteMode(true);
     EXPECT_EQ(iface->child(3)->text(QAccessible::Name), QStringLiteral("□"));
+}
+
+TEST_F(PoemCardTest, AHighlightStepRepaintsOnlyWhatChanged)
+{
+    // The poem's cells: lighting one asks for its box, moving on asks for the two boxes that
+    // changed, the same span again asks for nothing.
+    const auto spanAt = [this](int cell) {
+        const int offset = cells().at(cell).karaokeOffset;
+        return std::optional<HighlightSpan>(HighlightSpan{QStringLiteral("poem"), offset, offset + 1});
+    };
+    const auto boxOf = [this](int cell) { return cells().at(cell).box.toAlignedRect().adjusted(-1, -1, 1, 1); };
+    EXPECT_EQ(view()->showHighlight(spanAt(0)), QList<QRect>{boxOf(0)});
+    EXPECT_EQ(view()->showHighlight(spanAt(1)), (QList<QRect>{boxOf(0), boxOf(1)}));
+    EXPECT_TRUE(view()->showHighlight(spanAt(1)).isEmpty());
+    EXPECT_EQ(view()->showHighlight(std::nullopt), QList<QRect>{boxOf(1)});
+
+    // A text block: the word moving on within its piece repaints the characters whose run
+    // changed, a small part of the block, never the whole of it. The poem has an English
+    // translation and no appreciation anywhere: that section and its divider stay away.
+    for (const LocaleItem &item : state()->locales())
+        if (item.code == QStringLiteral("en"))
+            state()->_switchLocale(item, false);
+    test::runQueuedSteps();
+    InspectorCard *inspector = _shell->inspectorCard();
+    EXPECT_FALSE(inspector->appreciationShown());
+    KaraokeText *text = inspector->translationText();
+    EXPECT_EQ(text->text(), QStringLiteral("Before my bed the moonlight glows, like frost upon the ground."));
+    const int length = int(text->text().size());
+    ASSERT_GE(length, 8);
+    const QString section = QStringLiteral("translation");
+    const QList<KaraokeRun> before = karaokeRuns(length, KaraokeHighlight{section, 0, 8, 2, 4}, section);
+    const QList<KaraokeRun> after = karaokeRuns(length, KaraokeHighlight{section, 0, 8, 4, 6}, section);
+    const QRegion dirty = text->repaintRegionFor(before, after);
+    EXPECT_FALSE(dirty.isEmpty());
+    EXPECT_LT(dirty.boundingRect().width() * dirty.boundingRect().height(), text->width() * text->height() / 2);
+    EXPECT_TRUE(text->repaintRegionFor(after, after).isEmpty());
 }

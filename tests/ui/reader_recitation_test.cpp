@@ -8,6 +8,7 @@
 #include "app/desktop/inspector_card.h"
 #include "app/desktop/poem_card.h"
 #include "app/desktop/poem_view.h"
+#include "app/desktop/top_toolbar.h"
 #include "app/home_shell.h"
 #include "app/kit/karaoke_text.h"
 #include "app/kit/section_audio_controls.h"
@@ -222,11 +223,40 @@ TEST_F(ReaderRecitationTest, TranslationControlsFollowTheRecitationAndTheWordMov
     EXPECT_GE(text->scrollCount(), 1);
 
     // The toolbar's "trans" entry speaks the same translation in the interface language.
-    state()->speakTranslation();
+    _shell->toolbar()->chooseRecitation(QStringLiteral("trans"));
     EXPECT_EQ(tts->section(), QStringLiteral("translation"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controls->mode() == QStringLiteral("playing"); }, kWaitMs));
     controls->stopButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controls->mode() == QStringLiteral("play"); }, kWaitMs));
+}
+
+TEST_F(ReaderRecitationTest, PlayOnAnotherSectionMovesTheRecitationThere)
+{
+    openShell();
+    state()->_openPoemBySlug(kQuietNight);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !state()->notesLoading(); }, kWaitMs));
+    SectionAudioControls *translation = inspector()->translationControls();
+    SectionAudioControls *appreciation = inspector()->appreciationControls();
+    VersoTtsService *tts = state()->tts();
+    // The translation held in pause, so it is still under way when the other play is pressed.
+    translation->mainButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation->mode() == QStringLiteral("playing"); }, kWaitMs));
+    // A screen reader hears the visible labels.
+    EXPECT_EQ(translation->mainButton()->accessibleName(), translation->mainButton()->text());
+    EXPECT_TRUE(translation->label().startsWith(QStringLiteral("暂停")));
+    EXPECT_FALSE(translation->stopButton()->accessibleName().isEmpty());
+    EXPECT_EQ(translation->stopButton()->accessibleName(), translation->stopButton()->toolTip());
+    translation->mainButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation->mode() == QStringLiteral("paused"); }, kWaitMs));
+    EXPECT_EQ(appreciation->mode(), QStringLiteral("play"));
+
+    appreciation->mainButton()->click();
+    EXPECT_EQ(tts->section(), QStringLiteral("appreciation"));
+    EXPECT_EQ(translation->mode(), QStringLiteral("play"));
+    EXPECT_NE(appreciation->mode(), QStringLiteral("play"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tts->state() == PoemPlaybackState::idle; }, kWaitMs));
+    EXPECT_EQ(appreciation->mode(), QStringLiteral("play"));
+    EXPECT_EQ(translation->mode(), QStringLiteral("play"));
 }
 
 TEST_F(ReaderRecitationTest, ThePoemsCellsLightInOrderAndEachLineScrollsOnce)
@@ -284,6 +314,7 @@ TEST_F(ReaderRecitationTest, InspectorShowsTheTappedCharacterAndTheSizeButtonsSt
         }
     EXPECT_FALSE(inspector()->inspectorBox()->isVisible());
 
+    ASSERT_DOUBLE_EQ(state()->translationFontSize(), 18.5);
     for (int i = 0; i < 5; ++i)
         inspector()->largerButton()->click();
     EXPECT_DOUBLE_EQ(state()->translationFontSize(), 24.0);

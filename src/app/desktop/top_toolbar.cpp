@@ -4,7 +4,6 @@
 #include "app/kit/flow_layout.h"
 #include "app/kit/theme_tokens.h"
 #include "core/services/i18n_extra.h"
-#include "core/services/poem_notes_service.h"
 #include "core/services/tts/poem_spoken_text.h"
 #include "core/services/tts/verso_tts_service.h"
 #include "core/state/home_state.h"
@@ -228,10 +227,7 @@ void TopToolbar::chooseRecitation(const QString &value)
         _state->setTtsDialect(dialect);
         tts->playPoem(dialect, PoemSpokenText::_buildPoemSpokenData(*poem, locale).text);
     } else if (value == u"trans") {
-        const std::optional<PoemNotesResult> notes = PoemNotesService::getCachedSync(poem->slug, locale.code);
-        const QString translation = notes && !notes->translation.isEmpty() ? notes->translation
-                                                                           : poem->translationFor(locale);
-        tts->speak(translation, QStringLiteral("translation"), locale.code);
+        _state->speakTranslation();
     }
 }
 
