@@ -666,7 +666,7 @@ void HomeState::_commitSearch(const QString &text)
     notifyFilters(previous);
 }
 
-void HomeState::_startSearchWorker(const QString &text)
+void HomeState::_startSearchWorker(QString text)
 {
     if (_pendingSearch)
         _pendingSearch->cancel->store(true);

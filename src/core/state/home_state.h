@@ -350,7 +350,8 @@ private:
     void _commitSearch(const QString &text);
     // Runs the search for `text` with the current filters on a worker; its result is
     // applied in one change if nothing superseded it.
-    void _startSearchWorker(const QString &text);
+    // By value: the text may belong to the pending search this call replaces.
+    void _startSearchWorker(QString text);
     void _cancelPendingSearch();
     void _applyCorpus(PoemList poems, std::shared_ptr<const SearchIndex> index);
     void _finishCorpusOta(bool silent, const CorpusOtaResult &result,
